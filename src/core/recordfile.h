@@ -1,0 +1,50 @@
+#pragma once
+// An archive file: a headerless run of fixed-size cards. Opened, used for a few cards and closed
+// within one user action; shared with other copies of the program working on the same folder.
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+
+class RecordFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class RecordFile {
+public:
+    // Opens the file for reading and writing, creating it empty only where no file exists.
+    // An existing file that cannot be opened is an error, never replaced. Position 0.
+    RecordFile(const QString& path, int cardSize);
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    int cardSize() const { return m_cardSize; }
+    // Whole cards in the file; an incomplete tail is not counted.
+    qint64 count() const;
+    // Places the position before the card of 0-based index (0 to count()).
+    void seek(qint64 index);
+    // Reads the card at the position into `card` (resized to the card size); the position advances.
+    void read(QByteArray& card);
+    // Writes the whole card at the position, flushed to the system; the position advances.
+    // A position past the card count is an error: no gap of empty cards is ever made.
+    void write(const QByteArray& card);
+    // Adds the card at the end under an exclusive lock, so two programs adding at once never
+    // share a position. Returns the new card's 1-based number; the position follows it.
+    qint64 append(const QByteArray& card);
+    qint64 position() const { return m_pos; }
+    bool atEnd() const { return m_pos >= count(); }
+    void close();
+
+    // Raw access for sequential scans: the file descriptor (valid while open).
+    int handle() const { return m_fd; }
+
+private:
+    void writeAt(qint64 index, const QByteArray& card);
+    QString m_path;
+    int m_cardSize;
+    int m_fd = -1;
+    qint64 m_pos = 0;
+};

@@ -1,0 +1,192 @@
+#include "conventions.h"
+
+#include "core/text.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSvgRenderer>
+
+namespace {
+
+class FocusFrame : public QObject {
+public:
+    FocusFrame(QWidget* box, QWidget* frame) : QObject(box), m_box(box), m_frame(frame) {
+        box->installEventFilter(this);
+        place();
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            place();
+            m_frame->show();
+            break;
+        case QEvent::FocusOut:
+            m_frame->hide();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            place();
+            break;
+        case QEvent::Hide:
+            m_frame->hide();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void place() {
+        m_frame->setGeometry(m_box->geometry().adjusted(-4, -4, 4, 4));
+        m_frame->stackUnder(m_box);
+    }
+    QWidget* m_box;
+    QPointer<QWidget> m_frame;
+};
+
+bool isEnter(const QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+class EnterMover : public QObject {
+public:
+    EnterMover(QWidget* box, QWidget* target) : QObject(box), m_target(target) { box->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (!isEnter(e))
+            return false;
+        if (m_target)
+            m_target->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_target;
+};
+
+class AddressTrim : public QObject {
+public:
+    AddressTrim(QLineEdit* box, TrimOn when) : QObject(box), m_box(box) {
+        box->installEventFilter(this);
+        if (when == TrimOn::Typing)
+            QObject::connect(box, &QLineEdit::textEdited, this, [this] { trim(); });
+        m_onKeyRelease = when == TrimOn::KeyRelease;
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusOut || (m_onKeyRelease && e->type() == QEvent::KeyRelease))
+            trim();
+        return false;
+    }
+
+private:
+    void trim() {
+        const QString t = text::trimmed(m_box->text());
+        if (t != m_box->text())
+            m_box->setText(t);
+    }
+    QLineEdit* m_box;
+    bool m_onKeyRelease = false;
+};
+
+} // namespace
+
+QWidget* addFocusFrame(QWidget* box) {
+    QString stem = box->objectName();
+    if (stem.startsWith(QLatin1String("txt")))
+        stem = stem.mid(3);
+    auto* frame = new QFrame(box->parentWidget());
+    frame->setObjectName(QStringLiteral("eff") + stem);
+    frame->setAccessibleName(QStringLiteral("Cornice di ") + box->accessibleName());
+    // Filled yellow with an outline fading from yellow to white.
+    frame->setStyleSheet(QStringLiteral(
+        "QFrame { background: #FFFF00; border: 2px solid qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+        "stop:0 #FFFF00, stop:1 #FFFFFF); }"));
+    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    frame->hide();
+    new FocusFrame(box, frame);
+    if (box->hasFocus())
+        frame->show();
+    return frame;
+}
+
+void setEnterChain(const QList<QWidget*>& chain, bool wrap) {
+    for (int i = 0; i < chain.size(); ++i) {
+        if (qobject_cast<QPlainTextEdit*>(chain[i]))
+            continue; // a memo takes Enter as a line break
+        QWidget* next = i + 1 < chain.size() ? chain[i + 1] : (wrap ? chain.first() : nullptr);
+        if (next)
+            new EnterMover(chain[i], next);
+    }
+}
+
+void setEnterMovesTo(QWidget* box, QWidget* target) { new EnterMover(box, target); }
+
+HoverHints::HoverHints(QLabel* panInfo, QObject* parent) : QObject(parent), m_panInfo(panInfo) {}
+
+void HoverHints::addHint(QWidget* control, const QString& hint) {
+    control->setProperty("foliariumHint", hint);
+    control->setMouseTracking(true);
+    control->installEventFilter(this);
+    if (control->accessibleDescription().isEmpty())
+        control->setAccessibleDescription(hint);
+}
+
+void HoverHints::addSurface(QWidget* surface) {
+    surface->setProperty("foliariumSurface", true);
+    surface->setMouseTracking(true);
+    surface->installEventFilter(this);
+}
+
+bool HoverHints::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove) {
+        const QVariant hint = watched->property("foliariumHint");
+        if (hint.isValid())
+            m_panInfo->setText(hint.toString());
+        else if (watched->property("foliariumSurface").toBool())
+            m_panInfo->clear();
+    }
+    return false;
+}
+
+void installAddressTrim(QLineEdit* box, TrimOn when) { new AddressTrim(box, when); }
+
+void nameControl(QWidget* control, const char* objectName, const QString& accessibleName) {
+    control->setObjectName(QLatin1String(objectName));
+    control->setAccessibleName(accessibleName.isEmpty() ? QLatin1String(objectName) : accessibleName);
+}
+
+PictureButton::PictureButton(const QString& resource, QWidget* parent) : QAbstractButton(parent), m_resource(resource) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PictureButton::setPicture(const QString& resource) {
+    m_resource = resource;
+    update();
+}
+
+QSize PictureButton::sizeHint() const { return {37, 39}; }
+
+void PictureButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer renderer(m_resource);
+    if (renderer.isValid()) {
+        QSizeF size = renderer.defaultSize();
+        size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
+        const QRectF target((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
+        renderer.render(&p, target);
+    }
+    if (isDown()) {
+        p.fillRect(rect(), QColor(0, 0, 0, 40));
+    }
+}

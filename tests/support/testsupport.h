@@ -1,0 +1,68 @@
+#pragma once
+// What the window tests share: a scripted message seam, a shell-open recorder and a fresh program
+// folder with the program's seven windows.
+
+#include "shell/messages.h"
+#include "shell/navigation.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+struct ShownMessage {
+    MessageKind kind;
+    QString text;
+};
+
+// Records every message and answers from a script (Yes for questions, OK otherwise, when the script
+// is empty). Installed for its lifetime.
+class ScriptedMessages : public MessageSeam {
+public:
+    ScriptedMessages();
+    ~ScriptedMessages() override;
+    Answer show(QWidget* parent, MessageKind kind, const QString& text) override;
+    void answerNext(Answer answer) { m_script.append(answer); }
+    const QList<ShownMessage>& shown() const { return m_shown; }
+    ShownMessage last() const { return m_shown.isEmpty() ? ShownMessage{MessageKind::Plain, QString()} : m_shown.last(); }
+    int count() const { return int(m_shown.size()); }
+    void clear() { m_shown.clear(); }
+
+private:
+    QList<ShownMessage> m_shown;
+    QList<Answer> m_script;
+};
+
+// Records what would have been handed to the desktop. Installed for its lifetime.
+class OpenRecorder {
+public:
+    OpenRecorder();
+    ~OpenRecorder();
+    QStringList commands;
+    QList<QUrl> targets;
+};
+
+// A temporary program folder (with the installed password store) and the program's windows,
+// created as start-up creates them. Destroyed with the fixture.
+class ProgramFixture {
+public:
+    explicit ProgramFixture(bool withPasswordStore = true);
+    ~ProgramFixture();
+    QString folder() const;                  // with trailing '/'
+    QString file(const QString& name) const; // a path in the program folder
+    LongLivedWindows& windows();
+    // Runs start-up's "show the password window" step.
+    void start();
+    // The one long-lived window that is visible (nullptr if none or several).
+    QWidget* visibleWindow() const;
+    int visibleCount() const;
+
+    ScriptedMessages messages;
+    OpenRecorder opened;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The encoded initial password, as the installation supplies it.
+QByteArray installedPasswordStore();
