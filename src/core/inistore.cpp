@@ -167,7 +167,9 @@ bool writeValue(const QString& path, const QString& section, const QString& key,
             return false;
     }
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: a short write (disk full, file-size limit) shows in write()'s count; buffered, Qt would
+    // drop it at flush time and commit a cut file.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray data = withValue(content, section, key, value);
     if (out.write(data) != data.size()) {

@@ -66,3 +66,8 @@ private:
 
 // The encoded initial password, as the installation supplies it.
 QByteArray installedPasswordStore();
+
+// Types `text` into `widget` one key at a time, as the keyboard would; letters outside ASCII are sent
+// as key events carrying the character (QTest::keyClicks takes ASCII only).
+class QWidget;
+void typeText(QWidget* widget, const QString& text);

@@ -1,0 +1,164 @@
+#include "password.h"
+
+#include "conventions.h"
+#include "messages.h"
+#include "navigation.h"
+#include "picture.h"
+
+#include "core/inistore.h"
+#include "core/programfolder.h"
+#include "core/scrambler.h"
+#include "core/text.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+const QString TfrmPassword::kPasswordErrata = QStringLiteral("Attenzione: password errata.");
+const QString TfrmPassword::kErroreLettura =
+    QStringLiteral("Attenzione: si è verificato un errore durante la procedura di lettura della password. "
+                   "Si consiglia di reinstallare il software.");
+
+namespace {
+bool isEnterKey(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+} // namespace
+
+TfrmPassword::TfrmPassword(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("TfrmPassword"));
+    setWindowTitle(QStringLiteral(" Foliarium - Accesso al programma"));
+    setAccessibleName(QStringLiteral("Foliarium - Accesso al programma"));
+    setFixedSize(388, 405);
+
+    imgLogo = addPicture(this, "imgLogo", QStringLiteral("logo"), QRect(30, 14, 328, 160));
+
+    lblRigo05 = new QLabel(QStringLiteral("Immetti la password e premi OK."), this);
+    nameControl(lblRigo05, "lblRigo05", lblRigo05->text());
+    lblRigo05->setGeometry(30, 196, 328, 20);
+
+    txtPassword = new QLineEdit(this);
+    nameControl(txtPassword, "txtPassword", QStringLiteral("Password"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    QFont boxFont(QStringLiteral("Verdana"), 14);
+    boxFont.setBold(true);
+    txtPassword->setFont(boxFont);
+    txtPassword->setGeometry(34, 226, 240, 34);
+    lblRigo05->setBuddy(txtPassword);
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    nameControl(cmdOK, "cmdOK", QStringLiteral("OK"));
+    cmdOK->setGeometry(290, 226, 64, 34);
+    cmdOK->setEnabled(false);
+
+    cmdEsci = new QPushButton(QStringLiteral("Esci"), this);
+    nameControl(cmdEsci, "cmdEsci", QStringLiteral("Esci"));
+    cmdEsci->setGeometry(16, 352, 110, 34);
+
+    btnCambiaPassword = new QPushButton(QStringLiteral("Cambia password"), this);
+    nameControl(btnCambiaPassword, "btnCambiaPassword", QStringLiteral("Cambia password"));
+    btnCambiaPassword->setGeometry(222, 352, 150, 34);
+
+    lblMemory = new QLabel(this);
+    nameControl(lblMemory, "lblMemory", QStringLiteral("lblMemory"));
+    lblMemory->hide();
+
+    effPassword = addFocusFrame(txtPassword);
+
+    setTabOrder(txtPassword, cmdOK);
+    setTabOrder(cmdOK, cmdEsci);
+    setTabOrder(cmdEsci, btnCambiaPassword);
+
+    txtPassword->installEventFilter(this);
+    connect(txtPassword, &QLineEdit::textChanged, this, [this] { txtPasswordChange(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
+    connect(cmdEsci, &QPushButton::clicked, this, [this] { cmdEsciClick(); });
+    connect(btnCambiaPassword, &QPushButton::clicked, this, [this] { btnCambiaPasswordClick(); });
+
+    centreOnScreen(this);
+}
+
+void TfrmPassword::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmPassword::FormShow() {
+    activateWindow();
+    txtPassword->setFocus(Qt::OtherFocusReason);
+}
+
+// The window has no close button; a close requested by the desktop (a keyboard shortcut of the window
+// manager, logging out) is taken as "Esci", so the program never lingers without a window.
+void TfrmPassword::closeEvent(QCloseEvent* event) {
+    event->accept();
+    endProgram();
+}
+
+void TfrmPassword::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintSteelBlueGradient(p, rect());
+}
+
+bool TfrmPassword::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtPassword) {
+        if (event->type() == QEvent::KeyPress)
+            return txtPasswordKeyDown(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyRelease)
+            txtPasswordKeyUp();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmPassword::applyOkRule() {
+    cmdOK->setEnabled(!text::isBlank(txtPassword->text()));
+}
+
+void TfrmPassword::txtPasswordChange() {
+    applyOkRule();
+}
+
+void TfrmPassword::txtPasswordKeyUp() {
+    applyOkRule();
+}
+
+// Enter checks the password as OK would; it never moves the focus. Other keys belong to the box.
+bool TfrmPassword::txtPasswordKeyDown(QKeyEvent* key) {
+    if (!isEnterKey(key))
+        return false;
+    if (!key->isAutoRepeat() && !text::isBlank(txtPassword->text()))
+        cmdOKClick();
+    return true;
+}
+
+void TfrmPassword::cmdOKClick() {
+    try {
+        const QString store = programFile(QStringLiteral("unins000.dll"));
+        lblMemory->setText(ini::readValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), QString()));
+        lblMemory->setText(Crypt::DecodeText(lblMemory->text()));
+        const QString stored = text::trimmed(lblMemory->text());
+        const QString typed = text::trimmed(text::upperAZ(txtPassword->text()));
+        if (typed == stored) {
+            handOver(this, longLived().avvio);
+            return;
+        }
+        showMessage(this, MessageKind::Plain, kPasswordErrata);
+        txtPassword->clear();
+        txtPassword->setFocus(Qt::OtherFocusReason);
+    } catch (const std::exception&) {
+        showMessage(this, MessageKind::Plain, kErroreLettura);
+    }
+}
+
+void TfrmPassword::cmdEsciClick() {
+    close();
+}
+
+void TfrmPassword::btnCambiaPasswordClick() {
+    handOver(this, longLived().cambiaPassword);
+}

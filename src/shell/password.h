@@ -1,0 +1,47 @@
+#pragma once
+// The access password window: the first window of every run and the application's main window.
+
+#include <QWidget>
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TfrmPassword : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmPassword(QWidget* parent = nullptr);
+
+    // The password change window empties these when it hands control back.
+    QLineEdit* passwordBox() const { return txtPassword; }
+    QLabel* memoryLabel() const { return lblMemory; }
+
+    static const QString kPasswordErrata;
+    static const QString kErroreLettura;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void txtPasswordChange();
+    void txtPasswordKeyUp();
+    bool txtPasswordKeyDown(QKeyEvent* key);
+    void cmdOKClick();
+    void cmdEsciClick();
+    void btnCambiaPasswordClick();
+    void applyOkRule();
+
+    QLabel* imgLogo;
+    QLabel* lblRigo05;
+    QLineEdit* txtPassword;
+    QWidget* effPassword;
+    QPushButton* cmdOK;
+    QPushButton* cmdEsci;
+    QPushButton* btnCambiaPassword;
+    QLabel* lblMemory;
+};
