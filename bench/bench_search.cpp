@@ -1,0 +1,166 @@
+// How fast a search goes through a large archive, against grep over the same file.
+//
+//   bench_search [article cards] [author cards]     (defaults 100000 and 50000)
+//
+// Makes a yearly articles archive and an authors archive in a temporary folder, then reports one
+// figure a line as "name: value unit". Every figure is the best of a few runs with the file already in
+// the system's cache. The last line compares the memo-key scan with grep's.
+#include "archivegen.h"
+
+#include "core/listing.h"
+#include "core/search.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kRuns = 3;
+
+void report(const char* name, double value, const char* unit, int decimals = 1) {
+    if (*unit)
+        std::printf("%s: %.*f %s\n", name, decimals, value, unit);
+    else
+        std::printf("%s: %.*f\n", name, decimals, value);
+    std::fflush(stdout);
+}
+
+double megabytes(qint64 bytes) {
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+// Best wall time of kRuns calls, in seconds.
+template <typename Run> double bestSeconds(Run run) {
+    double best = 1e30;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+    }
+    return best;
+}
+
+QStringList boxes(const SearchTable& table, const QList<QPair<const char*, QString>>& typed) {
+    QStringList texts(kCriterionBoxCount);
+    for (int i = 0; i < kCriterionBoxCount; ++i)
+        for (const auto& t : typed)
+            if (qstrcmp(table.boxes[size_t(i)].box, t.first) == 0)
+                texts[i] = t.second;
+    return texts;
+}
+
+// grep's count of zero-separated records holding the key, ignoring case, as a yardstick.
+qint64 grepCount(const QString& path, const QString& key) {
+    QProcess grep;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    grep.setProcessEnvironment(env);
+    grep.start("grep", {"-c", "-a", "-z", "-i", "-F", key, path});
+    if (!grep.waitForFinished(-1) || grep.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return grep.readAllStandardOutput().trimmed().toLongLong();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int articleCards = args.size() > 1 ? args[1].toInt() : 100000;
+    const int authorCards = args.size() > 2 ? args[2].toInt() : 50000;
+    if (articleCards <= 0 || authorCards <= 0) {
+        std::fprintf(stderr, "usage: bench_search [article cards] [author cards]\n");
+        return 2;
+    }
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const QString articles = dir.filePath("2024.art");
+    const QString authors = dir.filePath("Autori.pro");
+    QElapsedTimer timer;
+    timer.start();
+    if (!benchdata::writeArticoli(articles, articleCards) || !benchdata::writeAutori(authors, authorCards)) {
+        std::fprintf(stderr, "cannot write the archives in %s\n", qPrintable(dir.path()));
+        return 1;
+    }
+    report("generate_archives", timer.elapsed() / 1000.0, "s");
+
+    const qint64 articleBytes = QFileInfo(articles).size();
+    const qint64 authorBytes = QFileInfo(authors).size();
+    report("articles_cards", articleCards, "cards", 0);
+    report("articles_size", megabytes(articleBytes), "MB");
+    report("authors_cards", authorCards, "cards", 0);
+    report("authors_size", megabytes(authorBytes), "MB");
+
+    const QString memoKey = QString::fromLatin1(benchdata::kRareWord).toLower();
+    const QStringList memoBoxes = boxes(kTrovaBibliografie, {{"txtTesto", memoKey}});
+    const QStringList threeBoxes = boxes(
+        kTrovaBibliografie, {{"txtAutore", "rossi"}, {"txtTestata", "corriere"}, {"txtTesto", QStringLiteral("è")}});
+    const QStringList authorBoxes = boxes(kTrovaAutori, {{"txtOpere", memoKey}});
+
+    try {
+        // Warm the cache: one plain pass over each file.
+        std::size_t found = 0;
+        scanCards(articles, kArticolo, [&](const char*, qint64) { ++found; });
+        scanCards(authors, kAutore, [&](const char*, qint64) { ++found; });
+
+        std::size_t memoFound = 0;
+        const double memoSeconds =
+            bestSeconds([&] { memoFound = findCards(articles, kTrovaBibliografie, memoBoxes).size(); });
+        const double memoRate = megabytes(articleBytes) / memoSeconds;
+        report("scan_memo_key", memoRate, "MB/s");
+        report("found_memo_key", double(memoFound), "cards", 0);
+
+        std::size_t threeFound = 0;
+        const double threeSeconds =
+            bestSeconds([&] { threeFound = findCards(articles, kTrovaBibliografie, threeBoxes).size(); });
+        report("scan_three_keys", megabytes(articleBytes) / threeSeconds, "MB/s");
+        report("found_three_keys", double(threeFound), "cards", 0);
+
+        std::size_t authorFound = 0;
+        const double authorSeconds =
+            bestSeconds([&] { authorFound = findCards(authors, kTrovaAutori, authorBoxes).size(); });
+        report("scan_authors_memo_key", megabytes(authorBytes) / authorSeconds, "MB/s");
+        report("found_authors_memo_key", double(authorFound), "cards", 0);
+
+        qint64 grepFound = 0;
+        const double grepSeconds = bestSeconds([&] { grepFound = grepCount(articles, memoKey); });
+        const double grepRate = megabytes(articleBytes) / grepSeconds;
+        report("grep_memo_key", grepRate, "MB/s");
+        report("grep_found_records", double(grepFound), "records", 0);
+
+        // Every card found: its line built, then the lines put in listing order.
+        std::vector<FoundCard> all;
+        const double listSeconds = bestSeconds([&] { all = findCards(articles, kTrovaBibliografie, {}); });
+        report("list_all_cards", double(all.size()), "lines", 0);
+        report("scan_and_build_all_lines", listSeconds * 1000.0, "ms");
+        double sortSeconds = 1e30;
+        for (int i = 0; i < kRuns; ++i) {
+            std::vector<FoundCard> copy = all;
+            QElapsedTimer t;
+            t.start();
+            sortListing(copy);
+            sortSeconds = std::min(sortSeconds, double(t.nsecsElapsed()) / 1e9);
+        }
+        report("sort_all_lines", sortSeconds * 1000.0, "ms");
+        const double searchSeconds = bestSeconds([&] { all = searchArchive(articles, kTrovaBibliografie, {}); });
+        report("search_all_sorted", searchSeconds * 1000.0, "ms");
+
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        report("peak_memory", double(usage.ru_maxrss) / 1024.0, "MB");
+        report("scan_vs_grep", memoRate / grepRate, "", 2);
+    } catch (const RecordFileError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,196 @@
+#include "search.h"
+
+#include "codepage.h"
+#include "listing.h"
+#include "text.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Cards are read in blocks of about this size: large enough for few system calls, small enough that a
+// block is still in the processor's cache while it is searched.
+constexpr qint64 kBlockBytes = 1 << 20;
+
+inline unsigned char foldAZ(unsigned char b) {
+    return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + 32) : b;
+}
+inline bool isLowerAZ(unsigned char b) {
+    return b >= 'a' && b <= 'z';
+}
+
+inline bool equalFolded(const unsigned char* text, const unsigned char* key, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i)
+        if (foldAZ(text[i]) != key[i])
+            return false;
+    return true;
+}
+
+[[noreturn]] void fail(const QString& path, const char* what, int err) {
+    throw RecordFileError(QStringLiteral("%1: %2 (%3)")
+                              .arg(path, QLatin1String(what), QString::fromLocal8Bit(std::strerror(err)))
+                              .toStdString());
+}
+
+// Reads up to `size` bytes at `offset`; fewer only where the file ends.
+qint64 readBlock(int fd, char* into, qint64 size, qint64 offset, const QString& path) {
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, into + done, size_t(size - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(path, "read failed", errno);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+} // namespace
+
+FoldedKey::FoldedKey(QByteArray folded) : m_key(std::move(folded)) {}
+
+bool FoldedKey::foundIn(const char* bytes, qsizetype size) const {
+    const qsizetype k = m_key.size();
+    if (k == 0)
+        return true;
+    if (k > size)
+        return false;
+    const auto* text = reinterpret_cast<const unsigned char*>(bytes);
+    const auto* key = reinterpret_cast<const unsigned char*>(m_key.constData());
+    const unsigned char first = key[0];
+    const unsigned char last = key[k - 1];
+    const qsizetype middle = k > 2 ? k - 2 : 0;
+    qsizetype pos = 0;
+#ifdef __SSE2__
+    // Sixteen start positions at a time: a position is a candidate when both its first and its last
+    // byte match the key's, a letter in either case (b | 0x20 equals a small letter only for that
+    // letter and its capital). Candidates are then compared whole. Every load stays inside the text.
+    const __m128i firstByte = _mm_set1_epi8(static_cast<char>(first));
+    const __m128i lastByte = _mm_set1_epi8(static_cast<char>(last));
+    const __m128i firstCase = _mm_set1_epi8(isLowerAZ(first) ? 0x20 : 0);
+    const __m128i lastCase = _mm_set1_epi8(isLowerAZ(last) ? 0x20 : 0);
+    for (; pos + 15 + k <= size; pos += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + k - 1));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstCase), firstByte),
+                                          _mm_cmpeq_epi8(_mm_or_si128(b, lastCase), lastByte));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(mask);
+            if (equalFolded(text + pos + bit + 1, key + 1, middle))
+                return true;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; pos + k <= size; ++pos) {
+        if (foldAZ(text[pos]) == first && foldAZ(text[pos + k - 1]) == last &&
+            equalFolded(text + pos + 1, key + 1, middle))
+            return true;
+    }
+    return false;
+}
+
+CardMatcher::CardMatcher(const SearchTable& table, const QStringList& boxTexts) {
+    for (int i = 0; i < kCriterionBoxCount; ++i) {
+        const QString typed = boxTexts.value(i);
+        if (text::isBlank(typed))
+            continue;
+        ++m_filled;
+        // A character the code page lacks is never stored in a card (its substitute is), so such a
+        // key cannot occur in any field.
+        if (!cp1252::canEncode(typed))
+            m_findsNothing = true;
+        QByteArray key = cp1252::fromUnicode(typed);
+        for (char& c : key)
+            c = static_cast<char>(foldAZ(static_cast<unsigned char>(c)));
+        const FieldSpec& field = *table.boxes[size_t(i)].field;
+        m_criteria.push_back({field.offset, field.width, FoldedKey(std::move(key))});
+    }
+    // All keys must hit, so the short fields are tried before the memos.
+    std::stable_sort(m_criteria.begin(), m_criteria.end(),
+                     [](const Criterion& x, const Criterion& y) { return x.width < y.width; });
+}
+
+bool CardMatcher::matches(const char* card) const {
+    if (m_findsNothing)
+        return false;
+    for (const Criterion& c : m_criteria) {
+        const char* field = card + c.offset;
+        const void* zero = std::memchr(field, 0, size_t(c.width));
+        const qsizetype length = zero ? static_cast<const char*>(zero) - field : c.width;
+        if (!c.key.foundIn(field, length))
+            return false;
+    }
+    return true;
+}
+
+void scanCards(const QString& path, const CardLayout& layout,
+               const std::function<void(const char* card, qint64 number)>& visit) {
+    RecordFile file(path, layout.size);
+    const int fd = file.handle();
+    const qint64 cards = file.count();
+    if (cards == 0)
+        return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const qint64 cardsPerBlock = std::max<qint64>(1, kBlockBytes / layout.size);
+    const qint64 blockBytes = cardsPerBlock * layout.size;
+    std::unique_ptr<char[]> buffer(new char[size_t(blockBytes)]);
+    qint64 done = 0;
+    while (done < cards) {
+        const qint64 want = std::min(cardsPerBlock, cards - done) * layout.size;
+        const qint64 got = readBlock(fd, buffer.get(), want, done * layout.size, path);
+        const qint64 whole = got / layout.size;
+        for (qint64 i = 0; i < whole; ++i)
+            visit(buffer.get() + i * layout.size, done + i + 1);
+        done += whole;
+        if (got < want)
+            break; // the file was shortened meanwhile: its last whole card has been read
+    }
+    file.close();
+}
+
+std::vector<FoundCard> findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts) {
+    const CardMatcher matcher(table, boxTexts);
+    std::vector<FoundCard> found;
+    if (matcher.findsNothing()) {
+        RecordFile file(path, table.layout->size); // the archive is still opened (and made) as by any search
+        return found;
+    }
+    scanCards(path, *table.layout, [&](const char* card, qint64 number) {
+        if (matcher.matches(card))
+            found.push_back({listingLine(table, card), number});
+    });
+    return found;
+}
+
+std::vector<FoundCard> searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts) {
+    std::vector<FoundCard> found = findCards(path, table, boxTexts);
+    sortListing(found);
+    return found;
+}
+
+QByteArray readCardAt(const QString& path, const CardLayout& layout, qint64 number) {
+    RecordFile file(path, layout.size);
+    if (number < 1 || number > file.count())
+        throw RecordFileError(QStringLiteral("%1: no card %2").arg(path).arg(number).toStdString());
+    file.seek(number - 1);
+    QByteArray card;
+    file.read(card);
+    file.close();
+    return card;
+}

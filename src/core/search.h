@@ -1,0 +1,76 @@
+#pragma once
+// Finding cards by partial keys: the keys typed in a search window's boxes, matched against the raw
+// Windows-1252 bytes of every card in one sequential pass over the archive file.
+
+#include "cardlayout.h"
+#include "recordfile.h"
+#include "searchtable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// A key compiled for matching: its Windows-1252 bytes with A-Z folded to a-z.
+class FoldedKey {
+public:
+    explicit FoldedKey(QByteArray folded);
+    // True when the key occurs, A-Z folded, as a contiguous run in bytes[0, size).
+    bool foundIn(const char* bytes, qsizetype size) const;
+    const QByteArray& bytes() const { return m_key; }
+
+private:
+    QByteArray m_key;
+};
+
+// The criteria of one search. A box counts when its text is not blank (codes up to 32 trimmed);
+// its key is then the whole text as typed, spaces included, with A-Z folded to a-z. A card matches
+// when every counted key occurs in its field, A-Z folded, up to the field's first zero byte.
+// With no box counted every card matches.
+class CardMatcher {
+public:
+    // `boxTexts` in box order; missing entries are blank boxes.
+    CardMatcher(const SearchTable& table, const QStringList& boxTexts);
+
+    int filledCount() const { return m_filled; }
+    // A key holds a character that Windows-1252 cannot store: no card can hold it.
+    bool findsNothing() const { return m_findsNothing; }
+    // `card` points at one whole card of the table's layout.
+    bool matches(const char* card) const;
+
+private:
+    struct Criterion {
+        int offset;
+        int width;
+        FoldedKey key;
+    };
+    std::vector<Criterion> m_criteria; // cheapest fields first
+    int m_filled = 0;
+    bool m_findsNothing = false;
+};
+
+// A found card: its listing line and its 1-based number in the archive.
+struct FoundCard {
+    QString line;
+    qint64 number;
+};
+
+// Reads every whole card of an archive, front to back, in large blocks through one buffer, and hands
+// each card to `visit` with its 1-based number. The file is opened with open-or-create (a missing
+// archive is created empty) and closed on return; an incomplete tail is never read.
+// Throws RecordFileError when the file cannot be opened or read.
+void scanCards(const QString& path, const CardLayout& layout,
+               const std::function<void(const char* card, qint64 number)>& visit);
+
+// The cards of the archive at `path` that match the box texts, in file order.
+// Throws RecordFileError.
+std::vector<FoundCard> findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts);
+
+// findCards, then the lines in listing order: what a search window lists.
+std::vector<FoundCard> searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts);
+
+// Card `number` (1-based) of an archive, read on its own. Throws RecordFileError when the file
+// cannot be opened or holds no such card.
+QByteArray readCardAt(const QString& path, const CardLayout& layout, qint64 number);

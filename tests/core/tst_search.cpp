@@ -1,0 +1,484 @@
+// Finding cards: the matching rule on raw card bytes, listing lines and their order, the sequential
+// scan of an archive file, find-in-list and reading one card back by its number.
+#include "core/codepage.h"
+#include "core/listing.h"
+#include "core/search.h"
+#include "core/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Raw bytes for one field of a test card: the bytes are written from the field's first byte on and
+// the rest of the field stays zero, so a zero inside the bytes leaves "leftovers" after it.
+using RawField = QPair<QString, QByteArray>;
+using RawCard = QList<RawField>;
+// Box control name and the text typed into it.
+using Boxes = QList<QPair<QString, QString>>;
+
+RawField field(const char* name, QStringView text) {
+    return {QLatin1String(name), cp1252::fromUnicode(text)};
+}
+RawField rawField(const char* name, const QByteArray& bytes) {
+    return {QLatin1String(name), bytes};
+}
+
+const SearchTable& tableOf(int archive) {
+    switch (archive) {
+    case 1:
+        return kTrovaAutori;
+    case 2:
+        return kTrovaTestate;
+    default:
+        return kTrovaBibliografie;
+    }
+}
+
+QByteArray makeCard(const CardLayout& layout, const RawCard& fields) {
+    QByteArray card = blankCard(layout);
+    for (const RawField& f : fields) {
+        const FieldSpec* target = layout.field(f.first);
+        if (!target)
+            qFatal("no field %s", qPrintable(f.first));
+        Q_ASSERT(f.second.size() <= target->width);
+        card.replace(target->offset, f.second.size(), f.second);
+    }
+    return card;
+}
+
+QStringList boxTexts(const SearchTable& table, const Boxes& boxes) {
+    QStringList texts;
+    for (const CriterionBox& box : table.boxes) {
+        QString typed;
+        for (const auto& b : boxes)
+            if (b.first == QLatin1String(box.box))
+                typed = b.second;
+        texts.append(typed);
+    }
+    for (const auto& b : boxes)
+        if (!std::any_of(table.boxes.begin(), table.boxes.end(),
+                         [&](const CriterionBox& box) { return b.first == QLatin1String(box.box); }))
+            qFatal("no box %s", qPrintable(b.first));
+    return texts;
+}
+
+// The rule as the user sees it, on decoded text: every filled box's key, A-Z folded, in the field's
+// text up to its first zero byte, A-Z folded.
+bool referenceMatch(const SearchTable& table, const QStringList& texts, const QByteArray& card) {
+    for (int i = 0; i < kCriterionBoxCount; ++i) {
+        if (text::isBlank(texts.value(i)))
+            continue;
+        const QString fieldText = text::lowerAZ(::fieldText(card, *table.boxes[size_t(i)].field));
+        if (!fieldText.contains(text::lowerAZ(texts[i])))
+            return false;
+    }
+    return true;
+}
+
+void writeRaw(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QList<qint64> numbersOf(const std::vector<FoundCard>& found) {
+    QList<qint64> numbers;
+    for (const FoundCard& f : found)
+        numbers.append(f.number);
+    return numbers;
+}
+
+} // namespace
+
+class TestSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void tablesNameTheirFields();
+    void matching_data();
+    void matching();
+    void matchingAgreesWithDecodedText();
+    void listingLines_data();
+    void listingLines();
+    void listingOrder_data();
+    void listingOrder();
+    void sortKeepsFileOrderOfEqualLines();
+    void scanFindsCardsAcrossBlocks();
+    void scanIgnoresIncompleteTail();
+    void scanOfMissingArchiveCreatesIt();
+    void scanFailures_data();
+    void scanFailures();
+    void findInList_data();
+    void findInList();
+    void readCardAtNumber();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestSearch::tablesNameTheirFields() {
+    // Each box searches the card field its name stands for, and the windows list their cards by the
+    // archive's name field.
+    for (int archive = 0; archive < 3; ++archive) {
+        const SearchTable& table = tableOf(archive);
+        QCOMPARE(QLatin1String(table.focusBox), QLatin1String(table.boxes[0].box));
+        for (const CriterionBox& box : table.boxes) {
+            QCOMPARE(QString::fromLatin1(box.box), QStringLiteral("txt") + QLatin1String(box.field->name));
+            QCOMPARE(table.layout->field(QString::fromLatin1(box.field->name)), box.field);
+        }
+        QCOMPARE(table.listing.front().field, table.boxes[0].field);
+        QCOMPARE(table.listing.back().width, kTrimmedOnly);
+    }
+}
+
+void TestSearch::matching_data() {
+    QTest::addColumn<int>("archive");
+    QTest::addColumn<RawCard>("card");
+    QTest::addColumn<Boxes>("boxes");
+    QTest::addColumn<bool>("found");
+
+    const RawCard rossi{field("Titolo", u"La città di Mario"_qs), field("Autore", u"Rossi Mario"_qs),
+                        field("Testata", u"Corriere della Sera"_qs), field("DataPub", u"12/03/2021"_qs)};
+    QTest::newRow("no box filled") << 0 << rossi << Boxes{} << true;
+    QTest::newRow("blanks only are no criterion")
+        << 0 << rossi << Boxes{{"txtAutore", "   "}, {"txtNote", "\t "}} << true;
+    QTest::newRow("blank box beside a filled one")
+        << 0 << rossi << Boxes{{"txtAutore", " "}, {"txtTitolo", "città"}} << true;
+    QTest::newRow("trailing space kept, word follows") << 0 << rossi << Boxes{{"txtAutore", "rossi "}} << true;
+    QTest::newRow("trailing space kept, field ends")
+        << 0 << RawCard{field("Autore", u"Mario Rossi"_qs)} << Boxes{{"txtAutore", "rossi "}} << false;
+    QTest::newRow("leading space kept") << 0 << rossi << Boxes{{"txtAutore", " rossi"}} << false;
+    QTest::newRow("inner space kept") << 0 << rossi << Boxes{{"txtAutore", "rossi  mario"}} << false;
+    QTest::newRow("capitals find small letters")
+        << 0 << RawCard{field("Autore", u"rossi"_qs)} << Boxes{{"txtAutore", "ROSSI"}} << true;
+    QTest::newRow("small letters find capitals") << 0 << rossi << Boxes{{"txtTestata", "corriere della sera"}} << true;
+    QTest::newRow("accented capital is not folded")
+        << 0 << RawCard{field("Titolo", u"è tardi"_qs)} << Boxes{{"txtTitolo", u"È"_qs}} << false;
+    QTest::newRow("accented small letter is not folded")
+        << 0 << RawCard{field("Titolo", u"È TARDI"_qs)} << Boxes{{"txtTitolo", u"è tardi"_qs}} << false;
+    QTest::newRow("accented letter as stored") << 0 << rossi << Boxes{{"txtTitolo", u"CITTà"_qs}} << true;
+    QTest::newRow("two boxes both hit") << 0 << rossi << Boxes{{"txtAutore", "mario"}, {"txtTestata", "sera"}} << true;
+    QTest::newRow("two boxes, second misses")
+        << 0 << rossi << Boxes{{"txtAutore", "mario"}, {"txtTestata", "stampa"}} << false;
+    QTest::newRow("key in another field only") << 0 << rossi << Boxes{{"txtTitolo", "rossi"}} << false;
+    QTest::newRow("key after the zero byte")
+        << 0 << RawCard{rawField("Titolo", QByteArray("Verdi\0Rossi", 11))} << Boxes{{"txtTitolo", "rossi"}} << false;
+    QTest::newRow("key across the zero byte")
+        << 0 << RawCard{rawField("Titolo", QByteArray("Verdi\0Rossi", 11))} << Boxes{{"txtTitolo", "diro"}} << false;
+    QTest::newRow("key before the zero byte")
+        << 0 << RawCard{rawField("Titolo", QByteArray("Verdi\0Rossi", 11))} << Boxes{{"txtTitolo", "VERDI"}} << true;
+    QTest::newRow("field without zero byte read whole")
+        << 0 << RawCard{rawField("NumTestata", QByteArray(29, 'x') + "42")} << Boxes{{"txtNumTestata", "x42"}} << true;
+    QTest::newRow("key longer than the field") << 0 << rossi << Boxes{{"txtDataPub", "12/03/2021 "}} << false;
+    const QByteArray longText = QByteArray(4990, 'a') + "\r\nFINE";
+    QTest::newRow("memo searched whole") << 0 << RawCard{rawField("Testo", longText)}
+                                         << Boxes{{"txtTesto", "aa\r\nfine"}} << true;
+    QTest::newRow("memo leftovers not searched")
+        << 0 << RawCard{rawField("Testo", QByteArray("breve\0", 6) + QByteArray(3000, 'z') + "Garibaldi")}
+        << Boxes{{"txtTesto", "garibaldi"}} << false;
+    QTest::newRow("key the code page lacks")
+        << 0 << RawCard{field("Titolo", u"?odz e Lodz"_qs)} << Boxes{{"txtTitolo", u"Łodz"_qs}} << false;
+    QTest::newRow("key the code page lacks, next to a hit")
+        << 0 << rossi << Boxes{{"txtAutore", "rossi"}, {"txtTitolo", u"ā"_qs}} << false;
+    QTest::newRow("euro sign stored as one byte")
+        << 0 << RawCard{field("Note", u"costo 10 € netti"_qs)} << Boxes{{"txtNote", u"10 €"_qs}} << true;
+    QTest::newRow("apostrophe and punctuation exact")
+        << 0 << RawCard{field("Autore", u"Dell'Acqua"_qs)} << Boxes{{"txtAutore", u"dell’acqua"_qs}} << false;
+    QTest::newRow("authors memo") << 1
+                                  << RawCard{field("Autore", u"Manzoni"_qs),
+                                             field("Opere", u"Fermo e Lucia\r\nI promessi sposi\r\nAdelchi"_qs)}
+                                  << Boxes{{"txtOpere", "PROMESSI SPOSI"}} << true;
+    QTest::newRow("authors, memo of another box")
+        << 1 << RawCard{field("Autore", u"Manzoni"_qs), field("Opere", u"I promessi sposi"_qs)}
+        << Boxes{{"txtPensiero", "promessi"}} << false;
+    QTest::newRow("sources web site box")
+        << 2 << RawCard{field("Testata", u"La Stampa"_qs), field("Sito", u"www.LaStampa.it"_qs)}
+        << Boxes{{"txtSito", "lastampa.it"}, {"txtTestata", "stampa"}} << true;
+    QTest::newRow("sources collaborators memo") << 2 << RawCard{field("Collaboratori", u"Eco, Calvino, Pavese"_qs)}
+                                                << Boxes{{"txtCollaboratori", "calvino"}} << true;
+}
+
+void TestSearch::matching() {
+    QFETCH(int, archive);
+    QFETCH(RawCard, card);
+    QFETCH(Boxes, boxes);
+    QFETCH(bool, found);
+    const SearchTable& table = tableOf(archive);
+    const QByteArray bytes = makeCard(*table.layout, card);
+    const CardMatcher matcher(table, boxTexts(table, boxes));
+    QCOMPARE(matcher.matches(bytes.constData()), found);
+}
+
+void TestSearch::matchingAgreesWithDecodedText() {
+    // Random cards over a small alphabet (both cases, accented letters, zero bytes) and random keys:
+    // the byte matcher must agree with the rule on decoded text, at every position of long and short
+    // fields alike.
+    QRandomGenerator random(20240611);
+    const QByteArray alphabet("aAbB\xE8\xC8 -"); // keys take the first seven
+    const SearchTable& table = kTrovaBibliografie;
+    int found = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray card = blankCard(kArticolo);
+        for (const CriterionBox& box : table.boxes) {
+            const int length = int(random.bounded(box.field->width + 1));
+            for (int i = 0; i < length; ++i)
+                card[box.field->offset + i] = alphabet[int(random.bounded(alphabet.size()))];
+            if (length > 0 && random.bounded(2) == 0) // leftovers after a zero byte
+                card[box.field->offset + int(random.bounded(length))] = '\0';
+        }
+        QStringList texts(kCriterionBoxCount);
+        const int keys = 1 + int(random.bounded(2));
+        for (int k = 0; k < keys; ++k) {
+            QString key;
+            const int length = 1 + int(random.bounded(5));
+            for (int i = 0; i < length; ++i)
+                key += cp1252::toChar(static_cast<unsigned char>(alphabet[int(random.bounded(alphabet.size() - 1))]));
+            texts[int(random.bounded(kCriterionBoxCount))] = key;
+        }
+        const CardMatcher matcher(table, texts);
+        const bool expected = referenceMatch(table, texts, card);
+        if (matcher.matches(card.constData()) != expected)
+            QFAIL(qPrintable(QStringLiteral("round %1: keys %2").arg(round).arg(texts.join(u'|'))));
+        found += expected;
+    }
+    QVERIFY(found > 100); // the cases are not all misses
+}
+
+void TestSearch::listingLines_data() {
+    QTest::addColumn<int>("archive");
+    QTest::addColumn<RawCard>("card");
+    QTest::addColumn<QString>("line");
+
+    const QString blank50(50, u' ');
+    QTest::newRow("short title padded") << 0
+                                        << RawCard{field("Titolo", u"Il Gattop"_qs), field("DataPub", u"01/02/2003"_qs),
+                                                   field("Autore", u"Tomasi"_qs), field("Testata", u"La Stampa"_qs)}
+                                        << u"Il Gattop"_qs + QString(41, u' ') +
+                                               u"  Data: 01/02/2003  Autore: Tomasi"_qs + QString(24, u' ') +
+                                               u"  Testata: La Stampa"_qs;
+    QTest::newRow("long title cut") << 0 << RawCard{field("Titolo", QString(50, u'x') + u"0123456789"_qs)}
+                                    << QString(50, u'x') + u"  Data: "_qs + QString(10, u' ') + u"  Autore: "_qs +
+                                           QString(30, u' ') + u"  Testata: "_qs;
+    QTest::newRow("empty card") << 0 << RawCard{}
+                                << blank50 + u"  Data: "_qs + QString(10, u' ') + u"  Autore: "_qs + QString(30, u' ') +
+                                       u"  Testata: "_qs;
+    QTest::newRow("trimmed, inner blanks kept, last column not padded")
+        << 0
+        << RawCard{field("Titolo", u" \t Due  parole\t "_qs), field("Autore", u"  Niccolò "_qs),
+                   field("Testata", u"  Il  Foglio   "_qs)}
+        << u"Due  parole"_qs + QString(39, u' ') + u"  Data: "_qs + QString(10, u' ') + u"  Autore: Niccolò"_qs +
+               QString(23, u' ') + u"  Testata: Il  Foglio"_qs;
+    QTest::newRow("field without zero byte cut to the column")
+        << 0 << RawCard{rawField("Titolo", QByteArray(251, 'T')), rawField("DataPub", "31/12/2020X")}
+        << QString(50, u'T') + u"  Data: 31/12/2020  Autore: "_qs + QString(30, u' ') + u"  Testata: "_qs;
+    QTest::newRow("leftovers not shown") << 0 << RawCard{rawField("Testata", QByteArray("Oggi\0Domani", 11))}
+                                         << blank50 + u"  Data: "_qs + QString(10, u' ') + u"  Autore: "_qs +
+                                                QString(30, u' ') + u"  Testata: Oggi"_qs;
+    QTest::newRow("author") << 1
+                            << RawCard{field("Autore", u"Dante Alighieri"_qs), field("Nazione", u"Italia"_qs),
+                                       field("Periodo", u"Medioevo"_qs), field("Corrente", u"Dolce stil novo "_qs)}
+                            << u"Dante Alighieri"_qs + QString(15, u' ') + u"  Nazione: Italia"_qs + QString(24, u' ') +
+                                   u"  Periodo: Medioevo"_qs + QString(22, u' ') + u"  Corrente: Dolce stil novo"_qs;
+    QTest::newRow("source") << 2
+                            << RawCard{field("Testata", u"Corriere"_qs), field("Tipologia", u"Quotidiano"_qs),
+                                       field("Casa", u"RCS"_qs), field("Direttore", u"Fontana"_qs),
+                                       field("Telefono", u"02 6339"_qs)}
+                            << u"Corriere"_qs + QString(22, u' ') + u"  Tipo: Quotidiano"_qs + QString(15, u' ') +
+                                   u"  RCS"_qs + QString(22, u' ') + u"  Direttore: Fontana"_qs + QString(23, u' ') +
+                                   u"  Tel. 02 6339"_qs;
+}
+
+void TestSearch::listingLines() {
+    QFETCH(int, archive);
+    QFETCH(RawCard, card);
+    QFETCH(QString, line);
+    const SearchTable& table = tableOf(archive);
+    const QByteArray bytes = makeCard(*table.layout, card);
+    QCOMPARE(listingLine(table, bytes.constData()), line);
+    if (archive == 0)
+        QCOMPARE(line.indexOf(u"  Data: "_qs), 50);
+}
+
+void TestSearch::listingOrder_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order"); // sign of compareListing(a, b)
+
+    QTest::newRow("first difference decides") << "abc"
+                                              << "abd" << -1;
+    QTest::newRow("a-z folded") << "rossi"
+                                << "ROSSI" << 0;
+    QTest::newRow("folding ignores case then decides") << "Rossi b"
+                                                       << "ROSSI A" << 1;
+    QTest::newRow("prefix first") << "Ross"
+                                  << "rossi" << -1;
+    QTest::newRow("blank before letters") << "Ro ssi"
+                                          << "Ross" << -1;
+    QTest::newRow("folded to capitals: letter before underscore") << "az"
+                                                                  << "a_" << -1;
+    QTest::newRow("folded to capitals: capital before underscore") << "aZ"
+                                                                   << "a_" << -1;
+    QTest::newRow("accented capital not folded") << u"È"_qs << u"è"_qs << -1;
+    QTest::newRow("accented after plain letters") << "zeta" << u"Èra"_qs << -1;
+    QTest::newRow("equal") << ""
+                           << "" << 0;
+}
+
+void TestSearch::listingOrder() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    QCOMPARE(sign(compareListing(a, b)), order);
+    QCOMPARE(sign(compareListing(b, a)), -order);
+    QCOMPARE(listingLess(a, b), order < 0);
+}
+
+void TestSearch::sortKeepsFileOrderOfEqualLines() {
+    std::vector<FoundCard> found{{"ROSSI", 1}, {"Verdi", 2}, {"rossi", 3}, {"Bianchi", 4}, {"Rossi", 5}, {"ross", 6}};
+    sortListing(found);
+    QCOMPARE(numbersOf(found), (QList<qint64>{4, 6, 1, 3, 5, 2}));
+}
+
+void TestSearch::scanFindsCardsAcrossBlocks() {
+    // Enough cards for several read blocks; the key sits in cards at the ends of blocks and of the file.
+    const QString path = m_dir.filePath("2020.art");
+    const QList<qint64> marked{1, 131, 132, 133, 262, 263, 264, 400};
+    QByteArray bytes;
+    for (qint64 n = 1; n <= 400; ++n) {
+        RawCard fields{field("Titolo", QStringLiteral("Articolo %1").arg(n, 3, 10, QLatin1Char('0')))};
+        if (marked.contains(n))
+            fields.append(rawField("Testo", QByteArray(4990, '.') + "Mazzini"));
+        else
+            fields.append(rawField("Testo", QByteArray(4980, '.') + QByteArray("\0Mazzini", 8)));
+        bytes += makeCard(kArticolo, fields);
+    }
+    writeRaw(path, bytes);
+
+    QCOMPARE(numbersOf(findCards(path, kTrovaBibliografie, {"", "", "", "", "", "", "MAZZINI"})), marked);
+
+    const std::vector<FoundCard> all = searchArchive(path, kTrovaBibliografie, {});
+    QCOMPARE(all.size(), size_t(400));
+    QCOMPARE(all.front().number, 1);
+    QVERIFY(all.front().line.startsWith(u"Articolo 001 "_qs));
+    QCOMPARE(all.back().number, 400);
+    QVERIFY(all.back().line.startsWith(u"Articolo 400 "_qs));
+}
+
+void TestSearch::scanIgnoresIncompleteTail() {
+    const QString path = m_dir.filePath("Autori.pro");
+    QByteArray bytes = makeCard(kAutore, {field("Autore", u"Verga"_qs), field("Biografia", u"Nato a Catania"_qs)});
+    bytes += makeCard(kAutore, {field("Autore", u"Verga Giovanni"_qs)});
+    // The start of a third card, its name field whole.
+    bytes += makeCard(kAutore, {field("Autore", u"Verga tronco"_qs), field("Biografia", u"Catania"_qs)}).left(600);
+    writeRaw(path, bytes);
+
+    const std::vector<FoundCard> found = searchArchive(path, kTrovaAutori, {"verga"});
+    QCOMPARE(numbersOf(found), (QList<qint64>{1, 2}));
+    QVERIFY(found[0].line.startsWith(u"Verga   "_qs));
+    QVERIFY(findCards(path, kTrovaAutori, {"", "", "", "", "", "catania"}).size() == 1);
+    QCOMPARE(QFileInfo(path).size(), bytes.size()); // only read
+}
+
+void TestSearch::scanOfMissingArchiveCreatesIt() {
+    const QString path = m_dir.filePath("Testate.pro");
+    QVERIFY(findCards(path, kTrovaTestate, {}).empty());
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(QFileInfo(path).size(), 0);
+
+    // A key no card can hold still opens (and so makes) the archive, as any search does.
+    const QString other = m_dir.filePath("1999.art");
+    QVERIFY(findCards(other, kTrovaBibliografie, {u"Łódź"_qs}).empty());
+    QVERIFY(QFileInfo(other).isFile());
+}
+
+void TestSearch::scanFailures_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("folder in place of the file") << "folder";
+    QTest::newRow("path under a regular file") << "file/Autori.pro";
+}
+
+void TestSearch::scanFailures() {
+    QFETCH(QString, where);
+    QVERIFY(QDir(m_dir.path()).mkpath("folder"));
+    writeRaw(m_dir.filePath("file"), "not a folder");
+    const QString path = m_dir.filePath(where);
+    QVERIFY_THROWS_EXCEPTION(RecordFileError, findCards(path, kTrovaAutori, {}));
+    QVERIFY_THROWS_EXCEPTION(RecordFileError, findCards(path, kTrovaAutori, {u"ā"_qs}));
+    QVERIFY_THROWS_EXCEPTION(RecordFileError, readCardAt(path, kAutore, 1));
+    QVERIFY(QFileInfo(m_dir.filePath("folder")).isDir());
+    QCOMPARE(QFileInfo(m_dir.filePath("file")).size(), 12);
+}
+
+void TestSearch::findInList_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("lastKey");
+    QTest::addColumn<int>("result");
+
+    const QStringList lines{"Bianchi  Data: 1", "Rossi Mario  Data: 2", "Verdi  Data: 3", "rossi luca  Data: 4"};
+    QTest::newRow("new key from the first line, whatever is selected") << lines << 3 << "ROSSI"
+                                                                       << "" << 1;
+    QTest::newRow("new key held by the first line") << lines << 2 << "bianchi"
+                                                    << "rossi" << 0;
+    QTest::newRow("same key continues after the selection") << lines << 1 << "Rossi"
+                                                            << "rossi" << 3;
+    QTest::newRow("same key wraps round") << lines << 3 << "rossi"
+                                          << "rossi" << 1;
+    QTest::newRow("same key after a clicked line") << lines << 2 << "rossi"
+                                                   << "rossi" << 3;
+    QTest::newRow("only the selected line holds it") << lines << 2 << "verdi"
+                                                     << "verdi" << 2;
+    QTest::newRow("label held by every line") << lines << 0 << "data"
+                                              << "data" << 1;
+    QTest::newRow("not found: selection stays") << lines << 2 << "gialli"
+                                                << "" << 2;
+    QTest::newRow("not found, nothing selected: first line") << lines << -1 << "gialli"
+                                                             << "" << 0;
+    QTest::newRow("nothing selected, same key: starts after the first line") << lines << -1 << "rossi"
+                                                                             << "rossi" << 1;
+    QTest::newRow("empty key finds nothing") << lines << 2 << ""
+                                             << "" << 2;
+    QTest::newRow("a blank is a key") << lines << 2 << " "
+                                      << "" << 0;
+    QTest::newRow("spaces kept") << lines << 0 << "rossi "
+                                 << "" << 1;
+    QTest::newRow("inner blanks kept") << lines << 0 << "verdi  d"
+                                       << "" << 2;
+    QTest::newRow("inner blanks kept, no such run") << lines << 0 << "verdi d"
+                                                    << "" << 0;
+    QTest::newRow("accented capital not folded")
+        << QStringList{u"PERCHÈ"_qs, u"perché"_qs, u"perchè"_qs} << 0 << u"perchè"_qs << "" << 2;
+    QTest::newRow("empty list") << QStringList{} << -1 << "rossi"
+                                << "" << -1;
+}
+
+void TestSearch::findInList() {
+    QFETCH(QStringList, lines);
+    QFETCH(int, selected);
+    QFETCH(QString, typed);
+    QFETCH(QString, lastKey);
+    QFETCH(int, result);
+    QCOMPARE(::findInList(lines, selected, typed, lastKey), result);
+}
+
+void TestSearch::readCardAtNumber() {
+    const QString path = m_dir.filePath("Testate.pro");
+    QByteArray bytes;
+    for (int n = 1; n <= 3; ++n)
+        bytes += makeCard(kTestata, {field("Testata", QStringLiteral("Testata %1").arg(n))});
+    writeRaw(path, bytes + "tail");
+    const QByteArray second = readCardAt(path, kTestata, 2);
+    QCOMPARE(second, bytes.mid(kTestataSize, kTestataSize));
+    QCOMPARE(fieldText(second, kTestataFields[0]), QStringLiteral("Testata 2"));
+    QVERIFY_THROWS_EXCEPTION(RecordFileError, readCardAt(path, kTestata, 0));
+    QVERIFY_THROWS_EXCEPTION(RecordFileError, readCardAt(path, kTestata, 4));
+}
+
+QTEST_GUILESS_MAIN(TestSearch)
+#include "tst_search.moc"
