@@ -21,6 +21,9 @@ public:
         place();
     }
     bool eventFilter(QObject*, QEvent* e) override {
+        // The frame lies under its box, so it goes first when their window is destroyed.
+        if (!m_frame)
+            return false;
         switch (e->type()) {
         case QEvent::FocusIn:
             place();
@@ -147,7 +150,9 @@ void HoverHints::addSurface(QWidget* surface) {
 }
 
 bool HoverHints::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove) {
+    // Only a real movement of the mouse counts: a window that appears under a resting mouse gets an
+    // Enter event, and that must not wipe the status text it starts with.
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove) {
         const QVariant hint = watched->property("foliariumHint");
         if (hint.isValid())
             m_panInfo->setText(hint.toString());

@@ -1,0 +1,15 @@
+#pragma once
+// The authors archive: one card per author in "Autori.pro".
+
+#include "recordeditor.h"
+
+class TfrmAutori : public RecordEditor {
+    Q_OBJECT
+public:
+    explicit TfrmAutori(QWidget* parent = nullptr);
+    QString archivePath() const override;
+    // Opens the authors search (searchopening.cpp).
+    void cmdTrovaClick() override;
+
+    static const QString kNameMissing;
+};

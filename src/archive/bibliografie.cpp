@@ -1,0 +1,65 @@
+#include "bibliografie.h"
+
+#include "core/text.h"
+#include "links.h"
+#include "shell/conventions.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr EditorField kFields[] = {
+    {"txtTitolo", "Titolo articolo:", 116, 108, 614, 22, false},
+    {"txtDataPub", "Data pubblicazione:", 744, 108, 132, 22, false, true},
+    {"txtGenere", "Genere:", 116, 158, 180, 22, false},
+    {"txtAutore", "Nome autore:", 310, 158, 220, 22, false},
+    {"txtTestata", "Nome testata:", 568, 158, 170, 22, false},
+    {"txtNumTestata", "Numero:", 776, 158, 100, 22, false},
+    {"txtTesto", "Testo articolo:", 116, 208, 760, 262, true},
+    {"txtSintesi", "Sintesi:", 116, 500, 760, 22, false},
+    {"txtValutazione", "Valutazione:", 116, 550, 282, 22, false},
+    {"txtSito", "Link:", 412, 550, 436, 22, false},
+    {"txtNote", "Note:", 116, 600, 760, 22, false},
+};
+
+const EditorDesign kDesign{
+    "TfrmBibliografie",
+    " Foliarium - Schedario Articoli",
+    &kArticolo,
+    kFields,
+    "Attenzione: per salvare la scheda è necessario indicare il titolo dell'articolo.",
+    "Allega file alla scheda corrente.",
+    "allegati.svg",
+    932,
+    true,
+};
+
+} // namespace
+
+const QString TfrmBibliografie::kTitleMissing = QString::fromUtf8(kDesign.firstFieldWarning);
+const QString TfrmBibliografie::kCaptionOfYear = QStringLiteral(" Foliarium - Schedario Articoli anno ");
+
+TfrmBibliografie::TfrmBibliografie(QWidget* parent) : RecordEditor(kDesign, parent) {
+    m_lblFile = addHiddenLabel("lblFile");
+    auto* autore = addFieldButton("impAutore", "editor_importa.svg", 536, 158,
+                                  QStringLiteral("Importa i dati dall'archivio degli autori."));
+    auto* testata = addFieldButton("impTestata", "editor_importa.svg", 744, 158,
+                                   QStringLiteral("Importa i dati dall'archivio delle testate editoriali."));
+    auto* sito = addFieldButton("btnSito", "editor_sito.svg", 854, 550,
+                                QStringLiteral("Vai al sito Internet contenente l'articolo."));
+    connect(static_cast<QAbstractButton*>(autore), &QAbstractButton::clicked, this, &TfrmBibliografie::impAutoreClick);
+    connect(static_cast<QAbstractButton*>(testata), &QAbstractButton::clicked, this,
+            &TfrmBibliografie::impTestataClick);
+    connect(static_cast<QAbstractButton*>(sito), &QAbstractButton::clicked, this, &TfrmBibliografie::btnSitoClick);
+    installAddressTrim(lineEdit("txtSito"), TrimOn::Typing);
+}
+
+QString TfrmBibliografie::archivePath() const {
+    return text::trimmed(m_lblFile->text());
+}
+
+void TfrmBibliografie::btnSitoClick() {
+    openWebAddress(this, lineEdit("txtSito"));
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The articles archive ("Schedario Articoli"): one card per article in the file of one year, whose
+// path the year selector writes into the hidden label lblFile.
+
+#include "recordeditor.h"
+
+class TfrmBibliografie : public RecordEditor {
+    Q_OBJECT
+public:
+    explicit TfrmBibliografie(QWidget* parent = nullptr);
+    // The text of lblFile without surrounding blanks.
+    QString archivePath() const override;
+    // Opens the articles search (searchopening.cpp).
+    void cmdTrovaClick() override;
+
+    static const QString kTitleMissing;
+    static const QString kCaptionOfYear; // followed by the year
+
+public slots:
+    void btnSitoClick();
+    // The imports of an author's or a source's name through a search window (searchopening.cpp).
+    virtual void impAutoreClick();
+    virtual void impTestataClick();
+
+private:
+    QLabel* m_lblFile;
+};

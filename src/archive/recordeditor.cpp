@@ -1,0 +1,430 @@
+#include "recordeditor.h"
+
+#include "core/recordfile.h"
+#include "core/text.h"
+#include "pictures.h"
+#include "shell/conventions.h"
+#include "shell/messages.h"
+#include "shell/navigation.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <exception>
+
+const QString RecordEditor::kEmptyArchive = QStringLiteral("L'archivio non contiene nessuna scheda.");
+const QString RecordEditor::kArchiveFailure =
+    QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
+                   "Accertarsi di possedere i privilegi di scrittura nella cartella di installazione del programma.");
+const QString RecordEditor::kCardAdded = QStringLiteral("La scheda corrente è stata inserita in archivio.");
+const QString RecordEditor::kCardOverwritten =
+    QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
+const QString RecordEditor::kReady = QStringLiteral("Pronto per archiviare una nuova scheda...");
+
+namespace {
+
+const QString kWebDefault = QStringLiteral("https://");
+
+// The tool strip: six white groups, and the commands on them.
+struct StripGroup {
+    const char* name;
+    int x, width;
+};
+constexpr StripGroup kGroups[] = {
+    {"shpControlli01", 16, 133},  {"shpControlli02", 153, 162}, {"shpControlli03", 320, 162},
+    {"shpControlli04", 487, 224}, {"shpControlli05", 716, 164}, {"shpControlli06", 884, 95},
+};
+constexpr int kStripTop = 16;
+constexpr int kStripHeight = 58; // y 16 to 73
+
+struct StripCommand {
+    const char* control;
+    const char* picture;
+    int x, y;
+    bool wide;
+    const char* hint;
+};
+// cmdCartella's picture and hint, and cmdEsci's place, come from the editor's design.
+constexpr StripCommand kCommands[] = {
+    {"cmdNuovo", "nuovo.svg", 24, 26, false, "Predisponi la schermata per l'inserimento di una nuova scheda."},
+    {"cmdSalva", "salva.svg", 64, 26, false, "Salva la scheda corrente in archivio."},
+    {"cmdTrova", "trova.svg", 104, 26, false, "Trova una scheda in archivio."},
+    {"cmdCartella", nullptr, 160, 28, true, nullptr},
+    {"cmdWord", "rtf.svg", 327, 28, true, "Esporta la scheda corrente in formato RTF."},
+    {"cmdPrimo", "primo.svg", 497, 26, false, "Visualizza la prima scheda in archivio."},
+    {"cmdIndietro", "indietro.svg", 539, 26, false, "Visualizza la scheda precedente in archivio."},
+    {"cmdAvanti", "avanti.svg", 625, 26, false, "Visualizza la scheda successiva in archivio."},
+    {"cmdUltimo", "ultimo.svg", 667, 26, false, "Visualizza l'ultima scheda in archivio."},
+    {"cmdExcel", "excel.svg", 724, 28, true, "Esporta tutte le schede in archivio in un file di Microsoft Excel."},
+    {"cmdGuida", "guida.svg", 892, 26, false, "Visualizza la pagina della guida sensibile al contesto."},
+    {"cmdEsci", "esci.svg", 0, 26, false, "Esci da questa schermata di lavoro."},
+};
+
+// The card number named by the position label; 0 for a new card. A label that names no card is a
+// failure of the command, like an archive that cannot be read.
+qint64 labelNumber(const QString& label) {
+    const QString t = text::trimmed(label);
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok || n < 1)
+        throw RecordFileError("the position label names no card");
+    return n;
+}
+
+// The label must name a card that is in the file; writing or reading past its end is refused.
+void requireCard(qint64 number, const RecordFile& file) {
+    if (number > file.count())
+        throw RecordFileError("the position label names a card past the end of the archive");
+}
+
+} // namespace
+
+RecordEditor::RecordEditor(const EditorDesign& design, QWidget* parent)
+    : WorkWindow(QString::fromUtf8(design.caption), parent), m_design(design) {
+    setObjectName(QLatin1String(design.objectName));
+    // FormCreate: the program's formats and the length limits of the boxes (set in buildFields).
+    setProcessFormats();
+    buildFrame();
+    buildFields();
+    buildToolStrip();
+}
+
+void RecordEditor::buildFrame() {
+    QWidget* p = panel();
+    p->setAttribute(Qt::WA_StyledBackground);
+    p->setStyleSheet(QStringLiteral("#shpContainer { background: #DCE4F0; }"));
+
+    // The status line: hover hints of the commands.
+    auto* band = new QFrame(p);
+    nameControl(band, "shpInfo", QString());
+    band->setGeometry(16, 642, 963, 32);
+    band->setStyleSheet(QStringLiteral("#shpInfo { background: #3030DD; border: none; }"));
+    m_panInfo = new QLabel(kReady, band);
+    nameControl(m_panInfo, "panInfo", QStringLiteral("Riga di stato"));
+    m_panInfo->setGeometry(10, 0, 943, 32);
+    m_panInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_panInfo->setFont(QFont(QStringLiteral("Tahoma"), 12));
+    m_panInfo->setStyleSheet(QStringLiteral("QLabel { color: #FFFFFF; background: transparent; }"));
+    m_panInfo->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    for (const StripGroup& g : kGroups) {
+        auto* group = new QFrame(p);
+        nameControl(group, g.name, QString());
+        group->setGeometry(g.x, kStripTop, g.width, kStripHeight);
+        group->setStyleSheet(
+            QStringLiteral("#%1 { background: #FFFFFF; border: 1px solid #A9B8D0; border-radius: 4px; }")
+                .arg(QLatin1String(g.name)));
+    }
+
+    auto* fieldsBack = new QFrame(p);
+    nameControl(fieldsBack, "shpSfondoCampi", QString());
+    fieldsBack->setGeometry(104, 80, 784, 554);
+    fieldsBack->setStyleSheet(
+        QStringLiteral("#shpSfondoCampi { background: #F4F7FB; border: 1px solid #A9B8D0; border-radius: 4px; }"));
+
+    // The two tall decorative columns either side of the fields.
+    auto* left = new QLabel(p);
+    nameControl(left, "icoAutori01", QString());
+    left->setGeometry(16, 80, 84, 554);
+    left->setPixmap(svgPixmap(QStringLiteral(":/pictures/editor_colonna.svg"), left->size()));
+    auto* right = new QLabel(p);
+    nameControl(right, "icoAutori02", QString());
+    right->setGeometry(892, 80, 87, 554);
+    right->setPixmap(svgPixmap(QStringLiteral(":/pictures/editor_colonna.svg"), right->size()));
+
+    m_hints = new HoverHints(m_panInfo, this);
+    for (QWidget* surface : {static_cast<QWidget*>(this), p, static_cast<QWidget*>(fieldsBack),
+                             static_cast<QWidget*>(left), static_cast<QWidget*>(right)})
+        m_hints->addSurface(surface);
+    for (const StripGroup& g : kGroups)
+        m_hints->addSurface(p->findChild<QWidget*>(QLatin1String(g.name)));
+}
+
+void RecordEditor::buildFields() {
+    QWidget* p = panel();
+    const QFont boxFont(QStringLiteral("Verdana"), 12, QFont::Bold);
+    const QFont captionFont(QStringLiteral("Verdana"), 9);
+    QList<QWidget*> chain;
+    for (const EditorField& f : m_design.fields) {
+        const FieldSpec* spec = layout().fieldByControl(QString::fromLatin1(f.control));
+        Q_ASSERT(spec && spec->memo == f.memo);
+        const QString caption = QString::fromUtf8(f.caption);
+
+        auto* label = new QLabel(caption, p);
+        // The caption label bears the field's stem: titAutore for txtAutore.
+        const QByteArray captionName = "tit" + QByteArray(f.control + 3);
+        nameControl(label, captionName.constData(), caption);
+        label->setFont(captionFont);
+        label->setGeometry(f.x, f.y - 19, f.width, 17);
+
+        QWidget* box;
+        if (f.memo) {
+            auto* memo = new QPlainTextEdit(p);
+            memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            memo->setTabChangesFocus(true);
+            box = memo;
+        } else {
+            auto* line = new QLineEdit(p);
+            line->setMaxLength(spec->width - 1);
+            if (f.centred)
+                line->setAlignment(Qt::AlignCenter);
+            box = line;
+        }
+        nameControl(box, f.control, caption);
+        box->setFont(boxFont);
+        box->setGeometry(f.x, f.y, f.width, f.height);
+        addFocusFrame(box);
+        label->setBuddy(box);
+        chain.append(box);
+    }
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    setEnterChain(chain);
+
+    // The attachment fields of the card live in hidden labels.
+    for (const FieldSpec& f : layout().fields)
+        if (QByteArrayView(f.control).startsWith("lbl"))
+            addHiddenLabel(f.control);
+}
+
+void RecordEditor::buildToolStrip() {
+    QWidget* p = panel();
+    for (const StripCommand& c : kCommands) {
+        const bool cartella = qstrcmp(c.control, "cmdCartella") == 0;
+        const QString picture =
+            QStringLiteral(":/pictures/editor_") + QLatin1String(cartella ? m_design.cartellaPicture : c.picture);
+        const QString hint = QString::fromUtf8(cartella ? m_design.cartellaHint : c.hint);
+        auto* button = new PictureButton(picture, p);
+        nameControl(button, c.control, hint);
+        const int x = qstrcmp(c.control, "cmdEsci") == 0 ? m_design.esciX : c.x;
+        button->setGeometry(x, c.y, c.wide ? 148 : 37, c.wide ? 32 : 39);
+        m_hints->addHint(button, hint);
+    }
+    auto connectCommand = [this](const char* name, void (RecordEditor::*slot)()) {
+        auto* button = panel()->findChild<PictureButton*>(QLatin1String(name));
+        connect(button, &QAbstractButton::clicked, this, slot);
+    };
+    connectCommand("cmdNuovo", &RecordEditor::cmdNuovoClick);
+    connectCommand("cmdSalva", &RecordEditor::cmdSalvaClick);
+    connectCommand("cmdTrova", &RecordEditor::cmdTrovaClick);
+    connectCommand("cmdCartella", &RecordEditor::cmdCartellaClick);
+    connectCommand("cmdWord", &RecordEditor::cmdWordClick);
+    connectCommand("cmdPrimo", &RecordEditor::cmdPrimoClick);
+    connectCommand("cmdIndietro", &RecordEditor::cmdIndietroClick);
+    connectCommand("cmdAvanti", &RecordEditor::cmdAvantiClick);
+    connectCommand("cmdUltimo", &RecordEditor::cmdUltimoClick);
+    connectCommand("cmdExcel", &RecordEditor::cmdExcelClick);
+    connectCommand("cmdGuida", &RecordEditor::cmdGuidaClick);
+    connectCommand("cmdEsci", &RecordEditor::cmdEsciClick);
+
+    m_posizione = new QLabel(p);
+    nameControl(m_posizione, "lblPosizione", QStringLiteral("Numero della scheda"));
+    m_posizione->setGeometry(576, 34, 47, 24);
+    m_posizione->setAlignment(Qt::AlignCenter);
+    m_posizione->setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Bold));
+}
+
+QWidget* RecordEditor::addFieldButton(const char* control, const char* picture, int x, int y, const QString& hint) {
+    auto* button = new PictureButton(QStringLiteral(":/pictures/") + QLatin1String(picture), panel());
+    nameControl(button, control, hint);
+    button->setGeometry(x, y, 22, 22);
+    m_hints->addHint(button, hint);
+    return button;
+}
+
+QLabel* RecordEditor::addHiddenLabel(const char* control) {
+    auto* label = new QLabel(panel());
+    nameControl(label, control, QString());
+    label->hide();
+    return label;
+}
+
+QWidget* RecordEditor::control(const char* name) const {
+    return panel()->findChild<QWidget*>(QLatin1String(name));
+}
+
+QLineEdit* RecordEditor::lineEdit(const char* name) const {
+    return panel()->findChild<QLineEdit*>(QLatin1String(name));
+}
+
+QWidget* RecordEditor::firstField() const {
+    return control(m_design.fields.front().control);
+}
+
+// ---- the card between form and buffer
+
+void RecordEditor::setFieldText(const QString& name, const QString& value) {
+    QWidget* w = panel()->findChild<QWidget*>(name);
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->setText(value);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+        memo->setPlainText(memoFromStored(value));
+    else if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(value);
+}
+
+QString RecordEditor::fieldValue(const QString& name) const {
+    QWidget* w = panel()->findChild<QWidget*>(name);
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        return line->text();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+        return memo->toPlainText();
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->text();
+    return QString();
+}
+
+QByteArray RecordEditor::cardFromForm() const {
+    QByteArray card = blankCard(layout());
+    for (const FieldSpec& f : layout().fields)
+        ::setFieldText(card, f, fieldValue(QLatin1String(f.control)));
+    return card;
+}
+
+void RecordEditor::showCard(const QByteArray& card, qint64 number) {
+    for (const FieldSpec& f : layout().fields)
+        setFieldText(QLatin1String(f.control), fieldText(card, f));
+    setPosition(number);
+}
+
+QString RecordEditor::positionText() const {
+    return m_posizione->text();
+}
+
+void RecordEditor::setPosition(qint64 number) {
+    m_posizione->setText(number > 0 ? QString::number(number) : QString());
+}
+
+// ---- commands
+
+void RecordEditor::AzzeraScheda() {
+    for (const EditorField& f : m_design.fields)
+        setFieldText(QLatin1String(f.control), QString());
+    if (m_design.webAddress)
+        setFieldText(QStringLiteral("txtSito"), kWebDefault);
+    for (const FieldSpec& f : layout().fields)
+        if (QByteArrayView(f.control).startsWith("lbl"))
+            setFieldText(QLatin1String(f.control), QString());
+    setPosition(0);
+    firstField()->setFocus(Qt::OtherFocusReason);
+}
+
+void RecordEditor::cmdNuovoClick() {
+    AzzeraScheda();
+}
+
+void RecordEditor::cmdSalvaClick() {
+    QWidget* first = firstField();
+    if (text::isBlank(fieldValue(first->objectName()))) {
+        showMessage(this, MessageKind::Warning, QString::fromUtf8(m_design.firstFieldWarning));
+        first->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    qint64 saved = 0;
+    bool added = false;
+    try {
+        const qint64 shown = labelNumber(m_posizione->text());
+        RecordFile file(archivePath(), layout().size);
+        const QByteArray card = cardFromForm();
+        if (shown > 0) {
+            requireCard(shown, file);
+            file.seek(shown - 1);
+            file.write(card);
+            saved = file.position();
+        } else {
+            // Added under the file's lock, so two programs saving at once never share a number.
+            saved = file.append(card);
+            added = true;
+        }
+        file.close();
+    } catch (const std::exception&) {
+        // Nothing on the form changes: the card keeps its number, or stays a new card.
+        showMessage(this, MessageKind::Plain, kArchiveFailure);
+        return;
+    }
+    setPosition(saved);
+    showMessage(this, MessageKind::Information, added ? kCardAdded : kCardOverwritten);
+}
+
+void RecordEditor::navigate(Move move) {
+    QByteArray card;
+    qint64 number = 0;
+    bool empty = false;
+    try {
+        RecordFile file(archivePath(), layout().size);
+        const qint64 count = file.count();
+        if (move == Move::Previous && text::trimmed(m_posizione->text()) == QLatin1String("1"))
+            return; // already on the first card
+        if (count == 0) {
+            empty = true;
+        } else {
+            qint64 shown = 0;
+            if (move == Move::Next || move == Move::Previous) {
+                shown = labelNumber(m_posizione->text());
+                requireCard(shown, file);
+            }
+            qint64 index = 0;
+            switch (move) {
+            case Move::First:
+                index = 0;
+                break;
+            case Move::Last:
+                index = count - 1;
+                break;
+            case Move::Next:
+                if (shown >= count)
+                    return; // already on the last card
+                index = shown;
+                break;
+            case Move::Previous:
+                index = shown > 0 ? shown - 2 : 0;
+                break;
+            }
+            file.seek(index);
+            file.read(card);
+            number = file.position();
+        }
+        file.close();
+    } catch (const std::exception&) {
+        showMessage(this, MessageKind::Error, kArchiveFailure);
+        return;
+    }
+    if (empty) {
+        // Next forgets a card number that the empty archive no longer holds.
+        if (move == Move::Next)
+            setPosition(0);
+        showMessage(this, MessageKind::Information, kEmptyArchive);
+        return;
+    }
+    showCard(card, number);
+}
+
+void RecordEditor::cmdPrimoClick() {
+    navigate(Move::First);
+}
+void RecordEditor::cmdIndietroClick() {
+    navigate(Move::Previous);
+}
+void RecordEditor::cmdAvantiClick() {
+    navigate(Move::Next);
+}
+void RecordEditor::cmdUltimoClick() {
+    navigate(Move::Last);
+}
+void RecordEditor::cmdEsciClick() {
+    close();
+}
+
+void RecordEditor::FormShow() {
+    AzzeraScheda();
+}
+
+void RecordEditor::FormClose() {
+    handOver(this, longLived().avvio);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The editor family: a form of text boxes and memos that shows one card of an archive, a position
+// label with the card's number, and the commands New, Save, First, Previous, Next and Last. The three
+// editors differ only in the design table they pass in and in a few field commands of their own.
+
+#include "core/cardlayout.h"
+#include "shell/workwindow.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <span>
+
+class HoverHints;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+// A visible field of an editor, in tab order.
+struct EditorField {
+    const char* control; // "txtAutore"
+    const char* caption; // the caption label above the box, "Nome autore:"
+    int x, y, width, height;
+    bool memo; // multi-line, word-wrapped, any length typed
+    bool centred = false;
+};
+
+struct EditorDesign {
+    const char* objectName; // "TfrmAutori"
+    const char* caption;    // the window title
+    const CardLayout* layout;
+    std::span<const EditorField> fields; // the first one must not be empty on save
+    const char* firstFieldWarning;
+    const char* cartellaHint;    // the folder command means an author's folder or the attachments
+    const char* cartellaPicture; // resource of that command's picture
+    int esciX;                   // the exit command's left edge
+    bool webAddress;             // txtSito starts as "https://" on a new card
+};
+
+class RecordEditor : public WorkWindow {
+    Q_OBJECT
+public:
+    RecordEditor(const EditorDesign& design, QWidget* parent);
+
+    const CardLayout& layout() const { return *m_design.layout; }
+    // The archive file the commands work on.
+    virtual QString archivePath() const = 0;
+
+    // Shows a card read elsewhere (a search window's recall) with its 1-based number.
+    void showCard(const QByteArray& card, qint64 number);
+    // The card as the form stands (text boxes, memos and hidden attachment labels).
+    QByteArray cardFromForm() const;
+    // Writes one control of the card (an import of a name, the attachment slots).
+    void setFieldText(const QString& control, const QString& text);
+    QString fieldValue(const QString& control) const;
+    // The position label: empty for a new card, otherwise the card's number.
+    QString positionText() const;
+
+    static const QString kEmptyArchive;
+    static const QString kArchiveFailure;
+    static const QString kCardAdded;
+    static const QString kCardOverwritten;
+    static const QString kReady;
+
+public slots:
+    void AzzeraScheda();
+    void cmdNuovoClick();
+    void cmdSalvaClick();
+    void cmdPrimoClick();
+    void cmdIndietroClick();
+    void cmdAvantiClick();
+    void cmdUltimoClick();
+    void cmdEsciClick();
+    // Commands whose windows belong to other parts of the program; they do nothing here.
+    virtual void cmdTrovaClick() {}
+    virtual void cmdCartellaClick() {}
+    virtual void cmdWordClick() {}
+    virtual void cmdExcelClick() {}
+    virtual void cmdGuidaClick() {}
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+    QLineEdit* lineEdit(const char* control) const;
+    HoverHints* hints() const { return m_hints; }
+    // A small picture acting as a button beside a field (22 x 22), with its hover hint.
+    QWidget* addFieldButton(const char* control, const char* picture, int x, int y, const QString& hint);
+    // A hidden label on the panel.
+    QLabel* addHiddenLabel(const char* control);
+
+private:
+    enum class Move { First, Previous, Next, Last };
+    void navigate(Move move);
+    void buildFrame();
+    void buildFields();
+    void buildToolStrip();
+    void setPosition(qint64 number);
+    QWidget* control(const char* name) const;
+    QWidget* firstField() const;
+
+    const EditorDesign& m_design;
+    QLabel* m_panInfo = nullptr;
+    QLabel* m_posizione = nullptr;
+    HoverHints* m_hints = nullptr;
+};

@@ -1,0 +1,114 @@
+#pragma once
+// What the editor tests share: cards built byte by byte, archives written and read back, typing and
+// clicking as the user does.
+
+#include "support/testsupport.h"
+
+#include "archive/recordeditor.h"
+#include "core/cardlayout.h"
+#include "shell/navigation.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+namespace editortest {
+
+// A card of `size` bytes, zero everywhere but in the given fields: raw bytes at raw offsets.
+inline QByteArray rawCard(int size, std::initializer_list<std::pair<int, QByteArray>> fields) {
+    QByteArray card(size, '\0');
+    for (const auto& [offset, bytes] : fields)
+        std::memcpy(card.data() + offset, bytes.constData(), size_t(bytes.size()));
+    return card;
+}
+
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+inline QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QWidget* control(QWidget* window, const QString& name) {
+    return window->findChild<QWidget*>(name);
+}
+
+inline QString textOf(QWidget* window, const QString& name) {
+    QWidget* w = control(window, name);
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        return line->text();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+        return memo->toPlainText();
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->text();
+    return QStringLiteral("<no control %1>").arg(name);
+}
+
+inline QString position(QWidget* window) {
+    return textOf(window, QStringLiteral("lblPosizione"));
+}
+
+inline void click(QWidget* window, const char* name) {
+    QWidget* w = control(window, QLatin1String(name));
+    if (!w)
+        QFAIL(qPrintable(QStringLiteral("no control %1").arg(QLatin1String(name))));
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+// Types as the user does: ASCII by key clicks, "\n" as Enter, any other character (accented letters,
+// characters beyond the BMP) as one key event carrying its text.
+inline void type(QWidget* box, const QString& text) {
+    box->setFocus(Qt::MouseFocusReason);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n')) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else if (c.unicode() >= 32 && c.unicode() < 127) {
+            QTest::keyClick(box, char(c.unicode()));
+        } else {
+            QString one(c);
+            if (c.isHighSurrogate() && i + 1 < text.size())
+                one.append(text[++i]);
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, one, Qt::NoModifier);
+        }
+    }
+}
+
+inline void typeInto(QWidget* window, const QString& name, const QString& text) {
+    QWidget* box = control(window, name);
+    if (!box)
+        QFAIL(qPrintable(QStringLiteral("no control %1").arg(name)));
+    type(box, text);
+}
+
+// Shows an editor as the main menu does and waits until it has the keyboard.
+inline bool enter(QWidget* editor) {
+    handOver(longLived().avvio, editor);
+    return QTest::qWaitForWindowActive(editor);
+}
+
+// Opens the articles editor on a year through the year selector.
+inline bool enterYear(const QString& year) {
+    QWidget* selector = longLived().menuServizi;
+    handOver(longLived().avvio, selector);
+    if (!QTest::qWaitForWindowActive(selector))
+        return false;
+    auto* box = selector->findChild<QLineEdit*>(QStringLiteral("txtAnnoPreventivi"));
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, year);
+    QTest::mouseClick(control(selector, QStringLiteral("btnApriPreventivi")), Qt::LeftButton);
+    return QTest::qWaitForWindowActive(longLived().bibliografie);
+}
+
+} // namespace editortest
