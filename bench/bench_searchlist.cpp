@@ -1,0 +1,107 @@
+// How long the result list of a search window takes to show a large result: the found lines handed
+// over in one batch, then the first paint of the list, under the offscreen platform.
+//
+//   bench_searchlist [lines]     (default 100000)
+//
+// Prints "show_100k_lines: X ms" (the best of a few runs) and the time of a full repaint afterwards.
+#include "app/startup.h"
+#include "core/listing.h"
+#include "core/search.h"
+#include "search/recordlist.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+constexpr int kRuns = 3;
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Listing lines of made-up articles, in listing order, as a search hands them over.
+std::vector<FoundCard> madeUpLines(int count) {
+    static const char* const words[] = {"La",     "crisi",   "della",   "città",      "Venezia", "è",    "un",
+                                        "nuovo",  "romanzo", "di",      "Pirandello", "perché",  "Roma", "mare",
+                                        "storia", "Milano",  "libertà", "Garibaldi",  "opera",   "arte"};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(0, int(std::size(words)) - 1);
+    std::uniform_int_distribution<int> length(2, 12);
+    std::vector<FoundCard> found;
+    found.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        QString title;
+        for (int w = length(random); w > 0; --w)
+            title += QString::fromUtf8(words[pick(random)]) + QLatin1Char(' ');
+        const QString line = fitColumn(title, 50) + QStringLiteral("  Data: ") +
+                             fitColumn(QStringLiteral("%1/03/2023").arg(i % 28 + 1, 2, 10, QLatin1Char('0')), 10) +
+                             QStringLiteral("  Autore: ") + fitColumn(QString::fromUtf8(words[pick(random)]), 30) +
+                             QStringLiteral("  Testata: Corriere della Sera");
+        found.push_back({line, i + 1});
+    }
+    sortListing(found);
+    return found;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installFontSubstitutes();
+    const int count = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100000;
+    const std::vector<FoundCard> lines = madeUpLines(count);
+
+    double best = 1e30;
+    double bestRepaint = 1e30;
+    int rows = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        QWidget window;
+        window.resize(833, 529);
+        RecordList list(&window);
+        list.setGeometry(16, 110, 801, 273);
+        PaintCounter counter;
+        list.viewport()->installEventFilter(&counter);
+        window.show();
+        QApplication::processEvents();
+        std::vector<FoundCard> batch = lines;
+
+        QElapsedTimer timer;
+        timer.start();
+        list.listing()->setFound(std::move(batch));
+        list.showScrollBars();
+        list.viewport()->repaint();
+        QApplication::processEvents();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (counter.paints == 0) {
+            std::fputs("bench_searchlist: the list was never painted\n", stderr);
+            return 1;
+        }
+        best = std::min(best, ms);
+        rows = list.model()->rowCount();
+
+        // Scrolled to the end and painted again: what a user waits for when paging through.
+        timer.restart();
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+        list.viewport()->repaint();
+        bestRepaint = std::min(bestRepaint, double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("lines: %d\n", rows);
+    std::printf("show_100k_lines: %.1f ms\n", best);
+    std::printf("repaint_at_end: %.1f ms\n", bestRepaint);
+    return 0;
+}

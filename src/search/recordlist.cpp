@@ -1,0 +1,93 @@
+#include "recordlist.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFontMetrics>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+
+ListingModel::ListingModel(QObject* parent) : QAbstractListModel(parent), m_font(lineFont()) {
+    m_lineSize = QSize(kLineWidth, QFontMetrics(m_font).height() + 2);
+}
+
+QFont ListingModel::lineFont() {
+    QFont font(QStringLiteral("Courier New"), 12);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
+void ListingModel::setFound(std::vector<FoundCard> found) {
+    beginResetModel();
+    m_lines.clear();
+    m_numbers.clear();
+    m_lines.reserve(qsizetype(found.size()));
+    m_numbers.reserve(found.size());
+    for (FoundCard& f : found) {
+        m_lines.append(std::move(f.line));
+        m_numbers.push_back(f.number);
+    }
+    endResetModel();
+}
+
+void ListingModel::clear() {
+    setFound({});
+}
+
+int ListingModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+QVariant ListingModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_lines.size())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return m_lines.at(index.row());
+    case Qt::FontRole:
+        return m_font;
+    case Qt::ForegroundRole:
+        return QBrush(QColor(0, 0, 0));
+    case Qt::SizeHintRole:
+        return m_lineSize;
+    default:
+        return QVariant();
+    }
+}
+
+RecordList::RecordList(QWidget* parent) : QListView(parent), m_model(new ListingModel(this)) {
+    setModel(m_model);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFont(ListingModel::lineFont());
+    setStyleSheet(QStringLiteral("QListView { background: white; }"));
+}
+
+int RecordList::selectedRow() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void RecordList::selectRow(int row) {
+    const QModelIndex index = m_model->index(row);
+    if (!index.isValid())
+        return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+void RecordList::showScrollBars() {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void RecordList::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit lineDoubleClicked();
+}

@@ -1,0 +1,387 @@
+#include "searchwindow.h"
+
+#include "core/listing.h"
+#include "core/programfolder.h"
+#include "core/text.h"
+#include "recordlist.h"
+#include "shell/conventions.h"
+#include "shell/messages.h"
+#include "shell/navigation.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+#include <exception>
+
+const QString SearchWindow::kArchiveFailure =
+    QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
+                   "Accertarsi di possedere i privilegi di scrittura nella cartella di installazione del programma.");
+const QString SearchWindow::kEmptyList = QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce.");
+const QString SearchWindow::kWaiting = QStringLiteral("Ricerca schede in corso. Attendere...");
+
+QString SearchWindow::countMessage(qsizetype lines) {
+    return QStringLiteral("Il presente riepilogo contiene ") + QString::number(lines) + QStringLiteral(" schede.");
+}
+
+namespace {
+
+constexpr int kWindowWidth = 862;
+constexpr int kWindowHeight = 560;
+constexpr int kPanelWidth = 833;
+constexpr int kPanelHeight = 529;
+
+// The criterion boxes: two columns of five rows, box 1 top left, box 2 top right, and so on.
+constexpr int kBoxColumns[] = {144, 488};
+constexpr int kBoxRows[] = {141, 211, 281, 351, 421};
+constexpr int kBoxWidth = 320;
+constexpr int kBoxHeight = 22;
+
+constexpr int kButtonWidth = 150;
+constexpr int kButtonTop = 480;
+constexpr int kLeftButtonX = 24;
+constexpr int kRightButtonX = kPanelWidth - 24 - kButtonWidth;
+
+const QColor kDarkCyan(0x00, 0x8B, 0x8B);
+const QColor kCrimson(0xDC, 0x14, 0x3C);
+
+QFont verdana(int points, bool bold = false) {
+    return QFont(QStringLiteral("Verdana"), points, bold ? QFont::Bold : QFont::Normal);
+}
+
+void setTextColour(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, colour);
+    w->setPalette(p);
+}
+
+bool isEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+SearchWindow::SearchWindow(const SearchTable& table, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_table(table) {
+    // FormCreate
+    setProcessFormats();
+    setObjectName(QLatin1String(table.windowClass));
+    setWindowTitle(QString::fromUtf8(table.caption));
+    setAccessibleName(QString::fromUtf8(table.caption).trimmed());
+    setFixedSize(kWindowWidth, kWindowHeight);
+
+    m_panAvvio = addPanel("panAvvio", QStringLiteral("Criteri di ricerca"));
+    m_panContainer = addPanel("panContainer", QStringLiteral("Schede trovate"));
+    buildCriteria();
+    buildResults();
+    m_panContainer->hide();
+}
+
+QFrame* SearchWindow::addPanel(const char* name, const QString& accessibleName) {
+    auto* panel = new QFrame(this);
+    nameControl(panel, name, accessibleName);
+    panel->setGeometry((kWindowWidth - kPanelWidth) / 2, (kWindowHeight - kPanelHeight) / 2, kPanelWidth, kPanelHeight);
+    // A light shaded sheet over the window's gradient, so the texts stay readable.
+    panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(255, 255, 255, 225); border: 1px solid #A0A0A0; "
+                                        "border-radius: 8px; }")
+                             .arg(QLatin1String(name)));
+    return panel;
+}
+
+QLabel* SearchWindow::addLabel(QWidget* panel, const char* name, const QString& text, int x, int y, int width,
+                               int height) {
+    auto* label = new QLabel(text, panel);
+    nameControl(label, name, text);
+    label->setGeometry(x, y, width, height);
+    return label;
+}
+
+QPushButton* SearchWindow::addButton(QWidget* panel, const char* name, const QString& caption, int x, int y,
+                                     int width) {
+    auto* button = new QPushButton(caption, panel);
+    nameControl(button, name, caption);
+    button->setGeometry(x, y, width, 30);
+    // No button is the dialog's default: Enter in a box never presses one. A focused button answers
+    // Enter itself (eventFilter) and Space as every button does.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->installEventFilter(this);
+    return button;
+}
+
+void SearchWindow::buildCriteria() {
+    QWidget* p = m_panAvvio;
+    const QFont intro = verdana(9);
+    addLabel(p, "lblRigo04",
+             QStringLiteral("Immettere nei campi prescelti una o più parole consecutive presenti nelle schede da "
+                            "trovare e premere il pulsante Cerca."),
+             16, 24, 801, 20)
+        ->setFont(intro);
+    addLabel(p, "lblRigo05", QStringLiteral("Lasciare in bianco tutti gli altri campi."), 16, 46, 801, 20)
+        ->setFont(intro);
+    addLabel(p, "lblRigo06",
+             QStringLiteral("Per ogni ricerca è possibile utilizzare uno o più campi contemporaneamente."), 16, 68, 801,
+             20)
+        ->setFont(intro);
+
+    for (int i = 0; i < kCriterionBoxCount; ++i) {
+        const CriterionBox& c = m_table.boxes[std::size_t(i)];
+        const int x = kBoxColumns[i % 2];
+        const int y = kBoxRows[i / 2];
+        const QString caption = QString::fromUtf8(c.caption);
+        const QByteArray labelName = QByteArray("lblCampo") + QByteArray::number(i + 1).rightJustified(2, '0');
+        QLabel* label = addLabel(p, labelName.constData(), caption, x, y - 24, kBoxWidth, 20);
+        label->setFont(verdana(12));
+
+        auto* box = new QLineEdit(p);
+        nameControl(box, c.box, caption);
+        box->setGeometry(x, y, kBoxWidth, kBoxHeight);
+        box->setFont(verdana(12, true));
+        label->setBuddy(box);
+        addFocusFrame(box);
+        m_boxes.append(box);
+    }
+    QList<QWidget*> chain(m_boxes.begin(), m_boxes.end());
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    setEnterChain(chain);
+
+    QPushButton* annulla = addButton(p, "btnAnnulla", QStringLiteral("Chiudi"), kLeftButtonX, kButtonTop, kButtonWidth);
+    m_btnCerca = addButton(p, "btnCerca", QStringLiteral("Cerca"), kRightButtonX, kButtonTop, kButtonWidth);
+    QWidget::setTabOrder(m_boxes.last(), annulla);
+    QWidget::setTabOrder(annulla, m_btnCerca);
+    connect(annulla, &QPushButton::clicked, this, &SearchWindow::btnAnnullaClick);
+    connect(m_btnCerca, &QPushButton::clicked, this, &SearchWindow::btnCercaClick);
+
+    m_lblAttendere = addLabel(p, "lblAttendere", kWaiting, 190, kButtonTop + 5, 440, 22);
+    m_lblAttendere->setFont(verdana(11, true));
+    setTextColour(m_lblAttendere, kDarkCyan);
+    m_lblAttendere->hide();
+
+    m_lblConta = addLabel(p, "lblConta", QStringLiteral("0"), 640, kButtonTop - 30, 10, 16);
+    m_lblConta->hide();
+    m_lblMemory = addLabel(p, "lblMemory", QStringLiteral("lblMemory"), 660, kButtonTop - 30, 10, 16);
+    m_lblMemory->hide();
+}
+
+void SearchWindow::buildResults() {
+    QWidget* p = m_panContainer;
+    const QFont intro = verdana(9);
+    addLabel(p, "lblRigo01",
+             QStringLiteral("Immettere una o più parole consecutive presenti nella scheda in elenco da cercare e "
+                            "premere il pulsante Trova."),
+             16, 16, 801, 20)
+        ->setFont(intro);
+    addLabel(p, "lblRigo02",
+             QStringLiteral("Per spostarsi sulla voce successiva contenente la stessa chiave di ricerca, fare di "
+                            "nuovo clic su Trova."),
+             16, 38, 801, 20)
+        ->setFont(intro);
+
+    m_txtTrova = new QLineEdit(p);
+    nameControl(m_txtTrova, "txtTrova", QStringLiteral("Testo da trovare nell'elenco"));
+    m_txtTrova->setGeometry(16, 74, 593, 22);
+    m_txtTrova->setFont(verdana(12, true));
+    QPushButton* trova = addButton(p, "btnTrova", QStringLiteral("Trova"), 16 + 593 + 12, 70, 105);
+    connect(trova, &QPushButton::clicked, this, &SearchWindow::btnTrovaClick);
+    // txtTrovaKeyDown: Enter moves to "Trova"; every other key is the box's.
+    setEnterMovesTo(m_txtTrova, trova);
+
+    m_lstRecords = new RecordList(p);
+    nameControl(m_lstRecords, "lstRecords", QStringLiteral("Elenco delle schede trovate"));
+    m_lstRecords->setGeometry(16, 110, 801, 273);
+    connect(m_lstRecords, &RecordList::lineDoubleClicked, this, &SearchWindow::lstRecordsDblClick);
+
+    QLabel* rigo03 = addLabel(p, "lblRigo03",
+                              QStringLiteral("Per richiamare i dati di una scheda, selezionarla con un doppio clic."),
+                              16, 390, 801, 20);
+    rigo03->setFont(verdana(10, true));
+    setTextColour(rigo03, kCrimson);
+
+    m_lblTrovate = addLabel(p, "lblTrovate", QStringLiteral("Il presente elenco contiene 0 schede."), 16, 430, 801, 22);
+    m_lblTrovate->setFont(verdana(11, true));
+    setTextColour(m_lblTrovate, kDarkCyan);
+
+    QPushButton* chiudi = addButton(p, "btnChiudi", QStringLiteral("Chiudi"), kLeftButtonX, kButtonTop, kButtonWidth);
+    QPushButton* stampa = addButton(p, "btnStampa", QStringLiteral("Stampa"), kRightButtonX, kButtonTop, kButtonWidth);
+    connect(chiudi, &QPushButton::clicked, this, &SearchWindow::btnChiudiClick);
+    connect(stampa, &QPushButton::clicked, this, &SearchWindow::btnStampaClick);
+
+    QWidget::setTabOrder(m_txtTrova, trova);
+    QWidget::setTabOrder(trova, m_lstRecords);
+    QWidget::setTabOrder(m_lstRecords, chiudi);
+    QWidget::setTabOrder(chiudi, stampa);
+}
+
+QString SearchWindow::archivePath() const {
+    return m_table.archiveFile ? programFile(QString::fromUtf8(m_table.archiveFile)) : QString();
+}
+
+QString SearchWindow::mode() const {
+    return text::trimmed(m_lblMemory->text());
+}
+
+void SearchWindow::setMode(const QString& mode) {
+    m_lblMemory->setText(mode);
+}
+
+// ---- window events
+
+void SearchWindow::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        if (const QScreen* s = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(s->availableGeometry().center());
+            move(frame.topLeft());
+        }
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+void SearchWindow::FormShow() {
+    m_lastKey.clear();
+    m_txtTrova->clear();
+    m_boxes.first()->setFocus(Qt::OtherFocusReason);
+}
+
+void SearchWindow::done(int result) {
+    if (!m_closing) {
+        m_closing = true;
+        FormClose();
+    }
+    QDialog::done(result);
+    m_closing = false;
+}
+
+void SearchWindow::FormClose() {
+    m_lstRecords->listing()->clear();
+    m_lblAttendere->hide();
+}
+
+void SearchWindow::keyPressEvent(QKeyEvent* event) {
+    // The window is left by its "Chiudi" buttons only; Escape does not close it, and Enter presses
+    // nothing that has not the focus.
+    if (event->key() == Qt::Key_Escape || isEnterKey(event->key())) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void SearchWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, Qt::black);
+    gradient.setColorAt(1, Qt::white);
+    painter.fillRect(rect(), gradient);
+}
+
+bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_btnCerca && event->type() == QEvent::MouseButtonPress)
+        btnCercaMouseDown();
+    if (event->type() == QEvent::KeyPress) {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (button && (isEnterKey(key->key()) || key->key() == Qt::Key_Space)) {
+            // Enter and Space press a focused button, but not with Shift, Ctrl or Alt held.
+            if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+                return true;
+            if (isEnterKey(key->key())) {
+                if (!key->isAutoRepeat())
+                    button->click();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- commands
+
+void SearchWindow::btnCercaMouseDown() {
+    m_lblAttendere->show();
+    // Painted now: the scan that follows the release keeps the event loop busy.
+    m_lblAttendere->repaint();
+}
+
+void SearchWindow::btnCercaClick() {
+    QStringList keys;
+    int filled = 0;
+    for (const QLineEdit* box : m_boxes) {
+        keys.append(box->text());
+        if (!text::isBlank(box->text()))
+            ++filled;
+    }
+    m_lblConta->setText(QString::number(filled));
+
+    m_lstRecords->listing()->clear();
+    std::vector<FoundCard> found;
+    try {
+        found = searchArchive(archivePath(), m_table, keys);
+    } catch (const std::exception&) {
+        showMessage(this, MessageKind::Plain, kArchiveFailure);
+        return;
+    }
+    const qsizetype count = qsizetype(found.size());
+    m_lstRecords->listing()->setFound(std::move(found));
+    m_lstRecords->showScrollBars();
+    m_lblTrovate->setText(countMessage(count));
+
+    m_panContainer->show();
+    m_panAvvio->hide();
+    m_txtTrova->clear();
+    m_txtTrova->setFocus(Qt::OtherFocusReason);
+}
+
+void SearchWindow::btnAnnullaClick() {
+    reject();
+}
+
+void SearchWindow::btnChiudiClick() {
+    reject();
+}
+
+// The printed summary of the list comes with the report engine.
+void SearchWindow::btnStampaClick() {}
+
+void SearchWindow::btnTrovaClick() {
+    const QStringList& lines = m_lstRecords->listing()->lines();
+    if (lines.isEmpty()) {
+        showMessage(this, MessageKind::Plain, kEmptyList);
+        return;
+    }
+    int selected = m_lstRecords->selectedRow();
+    if (selected < 0) {
+        selected = 0;
+        m_lstRecords->selectRow(0);
+    }
+    const QString typed = m_txtTrova->text();
+    const int row = findInList(lines, selected, typed, m_lastKey);
+    if (row >= 0 && row != selected)
+        m_lstRecords->selectRow(row);
+    m_lastKey = findKey(typed);
+}
+
+void SearchWindow::lstRecordsDblClick() {
+    const int row = m_lstRecords->selectedRow();
+    if (row >= 0) {
+        // Each line keeps the number of its card, so the very card that was listed is read again,
+        // also where several cards give the same line.
+        const qint64 number = m_lstRecords->listing()->cardNumber(row);
+        try {
+            const QByteArray card = readCardAt(archivePath(), *m_table.layout, number);
+            deliver(mode(), card, number);
+        } catch (const std::exception&) {
+            // The editor stays as it was; the window closes without a word.
+        }
+    }
+    accept();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// A search window: ten criterion boxes over the fields of one archive, "Cerca" lists every card that
+// holds what was typed, and the result panel offers a find-in-list and the recall of a listed card.
+// The three search windows are this one window driven by their archive's search table.
+
+#include "core/search.h"
+#include "core/searchtable.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RecordList;
+
+class SearchWindow : public QDialog {
+    Q_OBJECT
+public:
+    SearchWindow(const SearchTable& table, QWidget* owner);
+
+    const SearchTable& table() const { return m_table; }
+    // The archive file the window searches.
+    virtual QString archivePath() const;
+    // The trimmed text of lblMemory: what a double-click on a line does.
+    QString mode() const;
+    void setMode(const QString& mode);
+
+    static const QString kArchiveFailure;
+    static const QString kEmptyList;
+    static const QString kWaiting;
+    static QString countMessage(qsizetype lines);
+
+public slots:
+    void btnCercaClick();
+    void btnAnnullaClick();
+    void btnChiudiClick();
+    void btnTrovaClick();
+    void btnStampaClick();
+    void lstRecordsDblClick();
+
+protected:
+    // Hands a chosen card over for the window's mode; false when the mode takes nothing.
+    virtual bool deliver(const QString& mode, const QByteArray& card, qint64 number) = 0;
+
+    void FormShow();
+    void btnCercaMouseDown();
+    void FormClose();
+
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildCriteria();
+    void buildResults();
+    QFrame* addPanel(const char* name, const QString& accessibleName);
+    QLabel* addLabel(QWidget* panel, const char* name, const QString& text, int x, int y, int width, int height);
+    QPushButton* addButton(QWidget* panel, const char* name, const QString& caption, int x, int y, int width);
+
+    const SearchTable& m_table;
+    QFrame* m_panAvvio = nullptr;
+    QFrame* m_panContainer = nullptr;
+    QList<QLineEdit*> m_boxes;
+    QLabel* m_lblAttendere = nullptr;
+    QLabel* m_lblConta = nullptr;
+    QLabel* m_lblMemory = nullptr;
+    QLabel* m_lblTrovate = nullptr;
+    QLineEdit* m_txtTrova = nullptr;
+    QPushButton* m_btnCerca = nullptr;
+    RecordList* m_lstRecords = nullptr;
+    QString m_lastKey; // the key of the last "Trova", already folded
+    bool m_closing = false;
+};
