@@ -12,12 +12,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -70,9 +70,32 @@ qint64 grepCount(const QString& path, const QString& key) {
 
 } // namespace
 
+// A search of an articles archive that lists every card, alone in its process: reports the listed
+// text (UTF-16, as the list keeps it) and the process's peak memory.
+int listAll(const QString& path) {
+    std::vector<FoundCard> all = searchArchive(path, kTrovaBibliografie, {});
+    qint64 listedBytes = 0;
+    for (const FoundCard& f : all)
+        listedBytes += f.line.size() * qint64(sizeof(QChar));
+    // The high-water mark of this process's resident memory. (getrusage would report the parent's:
+    // its maximum survives the exec.)
+    double peak = -1;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    report("listed_text", megabytes(listedBytes), "MB");
+    report("peak_memory", peak, "MB");
+    report("peak_memory_vs_listed_text", peak / megabytes(listedBytes), "", 2);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--list-all"))
+        return listAll(args[2]);
     const int articleCards = args.size() > 1 ? args[1].toInt() : 100000;
     const int authorCards = args.size() > 2 ? args[2].toInt() : 50000;
     if (articleCards <= 0 || authorCards <= 0) {
@@ -154,9 +177,12 @@ int main(int argc, char** argv) {
         const double searchSeconds = bestSeconds([&] { all = searchArchive(articles, kTrovaBibliografie, {}); });
         report("search_all_sorted", searchSeconds * 1000.0, "ms");
 
-        struct rusage usage {};
-        getrusage(RUSAGE_SELF, &usage);
-        report("peak_memory", double(usage.ru_maxrss) / 1024.0, "MB");
+        // Memory, measured in a fresh process that does nothing but list every card: its peak against
+        // the text it lists.
+        QProcess alone;
+        alone.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--list-all"), articles});
+        if (alone.waitForFinished(-1) && alone.exitCode() == 0)
+            std::fputs(alone.readAllStandardOutput().constData(), stdout);
         report("scan_vs_grep", memoRate / grepRate, "", 2);
     } catch (const RecordFileError& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -1,9 +1,12 @@
 #!/bin/sh
-# Builds the benchmarks in Release (in build-bench next to the sources) and runs the search benchmark.
+# Builds the benchmarks in Release (in build-bench next to the sources) and runs the search benchmarks:
+# showing 100,000 found lines, then the archive scans against grep.
 # Arguments go to bench_search: [article cards] [author cards], e.g. "bench/run.sh 10000 5000" for a
 # quick run. The full run writes about 1.6 GB into the temporary folder.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOLIARIUM_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-bench" -j2 --target bench_search
+cmake --build "$root/build-bench" -j2 --target bench_search bench_searchlist
+# The list first (its lines are made up), then the scans, which end with the comparison with grep.
+QT_QPA_PLATFORM=offscreen "$root/build-bench/bench/bench_searchlist"
 "$root/build-bench/bench/bench_search" "$@"

@@ -55,6 +55,7 @@ QString listingLine(const SearchTable& table, const char* card) {
         line.append(QLatin1String(column.label));
         appendColumn(line, card, *column.field, column.width);
     }
+    line.squeeze(); // a long result keeps many lines: none of them holds more than its text
     return line;
 }
 
