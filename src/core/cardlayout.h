@@ -19,14 +19,22 @@ constexpr int kMemoWidth = 5001;
 
 // Articles (TSchedaArticolo)
 inline constexpr FieldSpec kArticoloFields[] = {
-    {"Titolo", "txtTitolo", 0, 251, false},         {"DataPub", "txtDataPub", 251, 11, false},
-    {"Genere", "txtGenere", 262, 51, false},        {"Autore", "txtAutore", 313, 51, false},
-    {"Testata", "txtTestata", 364, 51, false},      {"NumTestata", "txtNumTestata", 415, 31, false},
-    {"Testo", "txtTesto", 446, kMemoWidth, true},   {"Sintesi", "txtSintesi", 5447, 251, false},
-    {"Valutazione", "txtValutazione", 5698, 251, false}, {"Sito", "txtSito", 5949, 251, false},
-    {"Note", "txtNote", 6200, 251, false},          {"File01", "lblFile01", 6451, 251, false},
-    {"File02", "lblFile02", 6702, 251, false},      {"File03", "lblFile03", 6953, 251, false},
-    {"Desc01", "lblDesc01", 7204, 251, false},      {"Desc02", "lblDesc02", 7455, 251, false},
+    {"Titolo", "txtTitolo", 0, 251, false},
+    {"DataPub", "txtDataPub", 251, 11, false},
+    {"Genere", "txtGenere", 262, 51, false},
+    {"Autore", "txtAutore", 313, 51, false},
+    {"Testata", "txtTestata", 364, 51, false},
+    {"NumTestata", "txtNumTestata", 415, 31, false},
+    {"Testo", "txtTesto", 446, kMemoWidth, true},
+    {"Sintesi", "txtSintesi", 5447, 251, false},
+    {"Valutazione", "txtValutazione", 5698, 251, false},
+    {"Sito", "txtSito", 5949, 251, false},
+    {"Note", "txtNote", 6200, 251, false},
+    {"File01", "lblFile01", 6451, 251, false},
+    {"File02", "lblFile02", 6702, 251, false},
+    {"File03", "lblFile03", 6953, 251, false},
+    {"Desc01", "lblDesc01", 7204, 251, false},
+    {"Desc02", "lblDesc02", 7455, 251, false},
     {"Desc03", "lblDesc03", 7706, 251, false},
 };
 
@@ -110,4 +118,6 @@ QByteArray encodeField(const QString& text, const FieldSpec& field);
 QString memoFromStored(const QString& stored);
 
 // A blank card of a layout (all zero bytes).
-inline QByteArray blankCard(const CardLayout& layout) { return QByteArray(layout.size, '\0'); }
+inline QByteArray blankCard(const CardLayout& layout) {
+    return QByteArray(layout.size, '\0');
+}

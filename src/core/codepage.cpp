@@ -6,10 +6,10 @@ namespace cp1252 {
 namespace {
 
 // 0x80..0x9F as Windows-1252 defines them; 0 marks the undefined bytes.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 struct DecodeTable {
     std::array<char16_t, 256> chars{};
@@ -58,7 +58,9 @@ bool appendEquivalent(char16_t c, QByteArray& out, int depth = 0) {
 
 } // namespace
 
-QChar toChar(unsigned char byte) { return QChar(kDecode.chars[byte]); }
+QChar toChar(unsigned char byte) {
+    return QChar(kDecode.chars[byte]);
+}
 
 QString toUnicode(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);

@@ -34,7 +34,9 @@ QList<Line> splitLines(const QByteArray& content) {
     return lines;
 }
 
-QString decode(QByteArrayView bytes) { return cp1252::toUnicode(bytes); }
+QString decode(QByteArrayView bytes) {
+    return cp1252::toUnicode(bytes);
+}
 
 // The section name of a header line "[name]", or a null string for any other line.
 QString sectionOf(QByteArrayView body) {
@@ -44,7 +46,9 @@ QString sectionOf(QByteArrayView body) {
     return {};
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // For a "key = value" line: the key (trimmed) and the offset just after '='. False for other lines.
 bool keyOf(QByteArrayView body, QString& key, qsizetype& valueStart) {
@@ -87,7 +91,7 @@ QByteArray withValue(const QByteArray& content, const QString& section, const QS
     const QByteArray newline = content.contains("\r\n") || content.isEmpty() ? QByteArray("\r\n") : QByteArray("\n");
     const QByteArray encodedValue = cp1252::fromUnicode(value);
 
-    qsizetype sectionLine = -1;  // header of the wanted section
+    qsizetype sectionLine = -1;   // header of the wanted section
     qsizetype lastInSection = -1; // last non-blank line of it
     bool inSection = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -21,7 +21,9 @@ QString programFolder() {
     return withSlash(QCoreApplication::applicationDirPath());
 }
 
-QString programFile(const QString& name) { return programFolder() + name; }
+QString programFile(const QString& name) {
+    return programFolder() + name;
+}
 
 void setProgramFolder(const QString& folder) {
     overrideFolder() = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());

@@ -58,7 +58,9 @@ RecordFile::RecordFile(const QString& path, int cardSize) : m_path(path), m_card
     }
 }
 
-RecordFile::~RecordFile() { close(); }
+RecordFile::~RecordFile() {
+    close();
+}
 
 qint64 RecordFile::count() const {
     if (m_fd < 0)

@@ -7,7 +7,9 @@ constexpr quint16 kMultiplier = 52845;
 constexpr quint16 kIncrement = 11719;
 constexpr int kMaxLength = 255; // the character counter is 8 bits wide
 
-quint16 nextKey(quint16 key, quint8 c) { return quint16((quint32(c) + key) * kMultiplier + kIncrement); }
+quint16 nextKey(quint16 key, quint8 c) {
+    return quint16((quint32(c) + key) * kMultiplier + kIncrement);
+}
 
 int hexDigit(QChar c) {
     const char16_t u = c.unicode();

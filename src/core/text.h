@@ -8,7 +8,9 @@ namespace text {
 
 // Removes all characters with codes up to 32 from both ends; blanks inside stay.
 QString trimmed(QStringView s);
-inline bool isBlank(QStringView s) { return trimmed(s).isEmpty(); }
+inline bool isBlank(QStringView s) {
+    return trimmed(s).isEmpty();
+}
 
 // Only the unaccented letters a-z / A-Z change case; every other character is left alone.
 QString upperAZ(QStringView s);

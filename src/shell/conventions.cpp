@@ -110,9 +110,9 @@ QWidget* addFocusFrame(QWidget* box) {
     frame->setObjectName(QStringLiteral("eff") + stem);
     frame->setAccessibleName(QStringLiteral("Cornice di ") + box->accessibleName());
     // Filled yellow with an outline fading from yellow to white.
-    frame->setStyleSheet(QStringLiteral(
-        "QFrame { background: #FFFF00; border: 2px solid qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-        "stop:0 #FFFF00, stop:1 #FFFFFF); }"));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame { background: #FFFF00; border: 2px solid qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+                       "stop:0 #FFFF00, stop:1 #FFFFFF); }"));
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     frame->hide();
     new FocusFrame(box, frame);
@@ -131,7 +131,9 @@ void setEnterChain(const QList<QWidget*>& chain, bool wrap) {
     }
 }
 
-void setEnterMovesTo(QWidget* box, QWidget* target) { new EnterMover(box, target); }
+void setEnterMovesTo(QWidget* box, QWidget* target) {
+    new EnterMover(box, target);
+}
 
 HoverHints::HoverHints(QLabel* panInfo, QObject* parent) : QObject(parent), m_panInfo(panInfo) {}
 
@@ -162,7 +164,9 @@ bool HoverHints::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void installAddressTrim(QLineEdit* box, TrimOn when) { new AddressTrim(box, when); }
+void installAddressTrim(QLineEdit* box, TrimOn when) {
+    new AddressTrim(box, when);
+}
 
 void nameControl(QWidget* control, const char* objectName, const QString& accessibleName) {
     control->setObjectName(QLatin1String(objectName));
@@ -179,7 +183,9 @@ void PictureButton::setPicture(const QString& resource) {
     update();
 }
 
-QSize PictureButton::sizeHint() const { return {37, 39}; }
+QSize PictureButton::sizeHint() const {
+    return {37, 39};
+}
 
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter p(this);

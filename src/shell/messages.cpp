@@ -61,7 +61,9 @@ MessageSeam*& currentSeam() {
 
 } // namespace
 
-void setMessageSeam(MessageSeam* seam) { currentSeam() = seam; }
+void setMessageSeam(MessageSeam* seam) {
+    currentSeam() = seam;
+}
 
 Answer showMessage(QWidget* parent, MessageKind kind, const QString& text) {
     if (MessageSeam* seam = currentSeam())

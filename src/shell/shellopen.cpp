@@ -27,7 +27,9 @@ QUrl targetOf(const QString& sCommand) {
     return QUrl::fromUserInput(text);
 }
 
-void setBackend(Backend b) { backend() = std::move(b); }
+void setBackend(Backend b) {
+    backend() = std::move(b);
+}
 
 } // namespace shellopen
 

@@ -29,7 +29,8 @@ private slots:
         QTest::newRow("windows file, other case") << kWindowsFile << QStringLiteral("4435");
         QTest::newRow("LF line ends") << QByteArray("[Accesso]\nValore=AB12\n") << QStringLiteral("AB12");
         QTest::newRow("no final line end") << QByteArray("[Accesso]\r\nValore=AB12") << QStringLiteral("AB12");
-        QTest::newRow("blanks around") << QByteArray("  [ Accesso ]  \r\n  valore  =  AB12  \r\n") << QStringLiteral("AB12");
+        QTest::newRow("blanks around") << QByteArray("  [ Accesso ]  \r\n  valore  =  AB12  \r\n")
+                                       << QStringLiteral("AB12");
         QTest::newRow("key in another section") << QByteArray("[Altro]\r\nValore=1\r\n") << QStringLiteral("-");
         QTest::newRow("commented key") << QByteArray("[Accesso]\r\n;Valore=1\r\n") << QStringLiteral("-");
         QTest::newRow("empty value") << QByteArray("[Accesso]\r\nValore=\r\n") << QString();

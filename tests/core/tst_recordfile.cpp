@@ -13,7 +13,9 @@
 namespace {
 constexpr int kSize = 16; // a small card keeps the fixtures readable
 
-QByteArray card(char fill) { return QByteArray(kSize, fill); }
+QByteArray card(char fill) {
+    return QByteArray(kSize, fill);
+}
 
 void writeRaw(const QString& path, const QByteArray& bytes) {
     QFile f(path);

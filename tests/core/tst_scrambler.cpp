@@ -11,10 +11,12 @@ private slots:
     void knownValues_data() {
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("hex");
-        QTest::newRow("initial password") << QStringLiteral("VARCODIPROVAOK") << QStringLiteral("443572571E0AFC776DF7A10E5BD7");
+        QTest::newRow("initial password")
+            << QStringLiteral("VARCODIPROVAOK") << QStringLiteral("443572571E0AFC776DF7A10E5BD7");
         QTest::newRow("one letter") << QStringLiteral("A") << QStringLiteral("53");
         QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("bytes 0 and 255, leading zero digit") << QString::fromLatin1("\x00\xFF", 2) << QStringLiteral("12DC");
+        QTest::newRow("bytes 0 and 255, leading zero digit")
+            << QString::fromLatin1("\x00\xFF", 2) << QStringLiteral("12DC");
         QTest::newRow("accented capitals") << QString::fromLatin1("\xC8\xC9") << QStringLiteral("DAA1");
     }
     void knownValues() {

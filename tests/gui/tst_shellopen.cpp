@@ -9,19 +9,18 @@ private slots:
     void targets_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QUrl>("target");
-        QTest::newRow("quoted document with blanks")
-            << QStringLiteral("\"/home/anna/Foliarium/Scheda Articolo.rtf\"")
-            << QUrl::fromLocalFile("/home/anna/Foliarium/Scheda Articolo.rtf");
+        QTest::newRow("quoted document with blanks") << QStringLiteral("\"/home/anna/Foliarium/Scheda Articolo.rtf\"")
+                                                     << QUrl::fromLocalFile("/home/anna/Foliarium/Scheda Articolo.rtf");
         QTest::newRow("quoted folder") << QStringLiteral("\"/srv/Foliarium/Autore_12\"")
                                        << QUrl::fromLocalFile("/srv/Foliarium/Autore_12");
-        QTest::newRow("quoted missing file") << QStringLiteral("\"/nowhere/Guida.pdf\"")
-                                             << QUrl::fromLocalFile("/nowhere/Guida.pdf");
+        QTest::newRow("quoted missing file")
+            << QStringLiteral("\"/nowhere/Guida.pdf\"") << QUrl::fromLocalFile("/nowhere/Guida.pdf");
         QTest::newRow("web address") << QStringLiteral("https://www.example.it/articolo?id=3")
                                      << QUrl("https://www.example.it/articolo?id=3");
-        QTest::newRow("web address without scheme") << QStringLiteral("www.example.it")
-                                                    << QUrl("http://www.example.it");
-        QTest::newRow("quoted mail link") << QStringLiteral("\"mailto:redazione@example.it\"")
-                                          << QUrl("mailto:redazione@example.it");
+        QTest::newRow("web address without scheme")
+            << QStringLiteral("www.example.it") << QUrl("http://www.example.it");
+        QTest::newRow("quoted mail link")
+            << QStringLiteral("\"mailto:redazione@example.it\"") << QUrl("mailto:redazione@example.it");
         QTest::newRow("mail link with no address") << QStringLiteral("\"mailto:\"") << QUrl("mailto:");
         QTest::newRow("bare default address") << QStringLiteral("https://") << QUrl("https://", QUrl::TolerantMode);
     }

@@ -24,7 +24,9 @@ public:
     Answer show(QWidget* parent, MessageKind kind, const QString& text) override;
     void answerNext(Answer answer) { m_script.append(answer); }
     const QList<ShownMessage>& shown() const { return m_shown; }
-    ShownMessage last() const { return m_shown.isEmpty() ? ShownMessage{MessageKind::Plain, QString()} : m_shown.last(); }
+    ShownMessage last() const {
+        return m_shown.isEmpty() ? ShownMessage{MessageKind::Plain, QString()} : m_shown.last();
+    }
     int count() const { return int(m_shown.size()); }
     void clear() { m_shown.clear(); }
 
