@@ -16,9 +16,7 @@
 #include <exception>
 
 const QString RecordEditor::kEmptyArchive = QStringLiteral("L'archivio non contiene nessuna scheda.");
-const QString RecordEditor::kArchiveFailure =
-    QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
-                   "Accertarsi di possedere i privilegi di scrittura nella cartella di installazione del programma.");
+const QString RecordEditor::kArchiveFailure = archiveAccessFailure();
 const QString RecordEditor::kCardAdded = QStringLiteral("La scheda corrente è stata inserita in archivio.");
 const QString RecordEditor::kCardOverwritten =
     QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
@@ -151,8 +149,8 @@ void RecordEditor::buildFields() {
     const QFont captionFont(QStringLiteral("Verdana"), 9);
     QList<QWidget*> chain;
     for (const EditorField& f : m_design.fields) {
-        const FieldSpec* spec = layout().fieldByControl(QString::fromLatin1(f.control));
-        Q_ASSERT(spec && spec->memo == f.memo);
+        const FieldSpec* cardField = layout().fieldByControl(QString::fromLatin1(f.control));
+        Q_ASSERT(cardField && cardField->memo == f.memo);
         const QString caption = QString::fromUtf8(f.caption);
 
         auto* label = new QLabel(caption, p);
@@ -171,7 +169,7 @@ void RecordEditor::buildFields() {
             box = memo;
         } else {
             auto* line = new QLineEdit(p);
-            line->setMaxLength(spec->width - 1);
+            line->setMaxLength(cardField->width - 1);
             if (f.centred)
                 line->setAlignment(Qt::AlignCenter);
             box = line;

@@ -20,9 +20,7 @@
 
 #include <exception>
 
-const QString SearchWindow::kArchiveFailure =
-    QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
-                   "Accertarsi di possedere i privilegi di scrittura nella cartella di installazione del programma.");
+const QString SearchWindow::kArchiveFailure = archiveAccessFailure();
 const QString SearchWindow::kEmptyList = QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce.");
 const QString SearchWindow::kWaiting = QStringLiteral("Ricerca schede in corso. Attendere...");
 
@@ -59,10 +57,6 @@ void setTextColour(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, colour);
     w->setPalette(p);
-}
-
-bool isEnterKey(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace

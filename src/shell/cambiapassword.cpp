@@ -31,12 +31,6 @@ const QString TfrmCambiaPassword::kNonAmmessa =
     QStringLiteral("Attenzione: la nuova password può contenere al massimo 255 caratteri dell'alfabeto latino. "
                    "E' necessario reinserire entrambi i valori.");
 
-namespace {
-bool isEnterKey(const QKeyEvent* key) {
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-} // namespace
-
 TfrmCambiaPassword::TfrmCambiaPassword(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("TfrmCambiaPassword"));
@@ -190,21 +184,21 @@ void TfrmCambiaPassword::txtConfermaKeyUp() {
 
 // Enter walks the three boxes in a ring; it never presses OK here.
 bool TfrmCambiaPassword::txtPasswordOldKeyDown(QKeyEvent* key) {
-    if (!isEnterKey(key))
+    if (!isEnterKey(key->key()))
         return false;
     txtPasswordNew->setFocus(Qt::TabFocusReason);
     return true;
 }
 
 bool TfrmCambiaPassword::txtPasswordNewKeyDown(QKeyEvent* key) {
-    if (!isEnterKey(key))
+    if (!isEnterKey(key->key()))
         return false;
     txtConferma->setFocus(Qt::TabFocusReason);
     return true;
 }
 
 bool TfrmCambiaPassword::txtConfermaKeyDown(QKeyEvent* key) {
-    if (!isEnterKey(key))
+    if (!isEnterKey(key->key()))
         return false;
     txtPasswordOld->setFocus(Qt::TabFocusReason);
     return true;

@@ -55,10 +55,7 @@ private:
 };
 
 bool isEnter(const QEvent* e) {
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const auto* k = static_cast<const QKeyEvent*>(e);
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    return e->type() == QEvent::KeyPress && isEnterKey(static_cast<const QKeyEvent*>(e)->key());
 }
 
 class EnterMover : public QObject {

@@ -10,6 +10,11 @@
 class QLabel;
 class QLineEdit;
 
+// Enter, from the main keyboard or the keypad.
+inline bool isEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 // A yellow frame 4 units larger than the box on every side, lying behind it, named "eff" + the box's
 // stem (effAutore for txtAutore), hidden until the box has the focus. Follows the box when it moves.
 QWidget* addFocusFrame(QWidget* box);

@@ -23,3 +23,6 @@ Answer showMessage(QWidget* parent, MessageKind kind, const QString& text);
 
 // The title a box of this kind carries.
 QString messageTitle(MessageKind kind);
+
+// The notice of every command that cannot read or write an archive (its line breaks are LF CR LF CR).
+QString archiveAccessFailure();

@@ -22,12 +22,6 @@ const QString TfrmPassword::kErroreLettura =
     QStringLiteral("Attenzione: si è verificato un errore durante la procedura di lettura della password. "
                    "Si consiglia di reinstallare il software.");
 
-namespace {
-bool isEnterKey(const QKeyEvent* key) {
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-} // namespace
-
 TfrmPassword::TfrmPassword(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("TfrmPassword"));
@@ -129,7 +123,7 @@ void TfrmPassword::txtPasswordKeyUp() {
 
 // Enter checks the password as OK would; it never moves the focus. Other keys belong to the box.
 bool TfrmPassword::txtPasswordKeyDown(QKeyEvent* key) {
-    if (!isEnterKey(key))
+    if (!isEnterKey(key->key()))
         return false;
     if (!key->isAutoRepeat() && !text::isBlank(txtPassword->text()))
         cmdOKClick();
