@@ -1,0 +1,67 @@
+// Screen readers and GUI automation reach every control by a name: each one the user can see or
+// use carries an accessible name, in every long-lived window and in the search windows.
+#include "search/searchwindow.h"
+#include "search/searchwindows.h"
+#include "support/testsupport.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The controls of a window that lack an accessible name, by control name.
+QStringList unnamedControls(QWidget* window) {
+    QStringList unnamed;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                             qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+                             (qobject_cast<QLabel*>(w) && !w->isHidden() && !w->objectName().isEmpty());
+        if (!control || w->objectName().startsWith(QLatin1String("qt_")) || !w->parentWidget())
+            continue;
+        if (w->accessibleName().trimmed().isEmpty())
+            unnamed << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                  : w->objectName());
+    }
+    return unnamed;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void longLivedWindows() {
+        ProgramFixture program;
+        const LongLivedWindows& w = program.windows();
+        for (QWidget* window : {w.password, w.avvio, w.cambiaPassword, w.autori, w.menuServizi, w.bibliografie,
+                                w.testate}) {
+            QVERIFY(window);
+            QVERIFY2(!window->accessibleName().isEmpty(), qPrintable(window->objectName()));
+            QCOMPARE(unnamedControls(window), QStringList());
+        }
+    }
+
+    void searchWindows_data() {
+        QTest::addColumn<int>("opening");
+        QTest::newRow("authors") << int(SearchOpening::Autori);
+        QTest::newRow("sources") << int(SearchOpening::Testate);
+        QTest::newRow("articles") << int(SearchOpening::Bibliografie);
+    }
+    void searchWindows() {
+        QFETCH(int, opening);
+        ProgramFixture program;
+        std::unique_ptr<SearchWindow> window(
+            createSearchWindow(program.windows().autori, static_cast<SearchOpening>(opening)));
+        QVERIFY(!window->accessibleName().isEmpty());
+        QCOMPARE(unnamedControls(window.get()), QStringList());
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
