@@ -4,10 +4,10 @@
 
 #include "core/programfolder.h"
 #include "core/text.h"
-#include "pictures.h"
 #include "shell/conventions.h"
 #include "shell/messages.h"
 #include "shell/navigation.h"
+#include "shell/picture.h"
 
 #include <QDate>
 #include <QKeyEvent>
@@ -18,18 +18,6 @@
 const QString TfrmMenuServizi::kFourDigits =
     QStringLiteral("Attenzione: indicare l'anno solare utilizzando quattro cifre.");
 
-namespace {
-
-QLabel* picture(QWidget* parent, const char* name, const char* resource, const QRect& place) {
-    auto* label = new QLabel(parent);
-    nameControl(label, name, QString());
-    label->setGeometry(place);
-    label->setPixmap(svgPixmap(QStringLiteral(":/pictures/") + QLatin1String(resource), place.size()));
-    return label;
-}
-
-} // namespace
-
 TfrmMenuServizi::TfrmMenuServizi(QWidget* parent)
     : WorkWindow(QStringLiteral(" Foliarium - Schedario Articoli"), parent) {
     setObjectName(QStringLiteral("TfrmMenuServizi"));
@@ -38,10 +26,10 @@ TfrmMenuServizi::TfrmMenuServizi(QWidget* parent)
     p->setAttribute(Qt::WA_StyledBackground);
     p->setStyleSheet(QStringLiteral("#shpContainer { background: #DCE4F0; }"));
 
-    picture(p, "icoTitolo", "anni_titolo.svg", QRect(96, 40, 803, 120));
-    picture(p, "icoLogo01", "anni_logo.svg", QRect(96, 290, 110, 130));
-    picture(p, "icoLogo02", "anni_logo.svg", QRect(226, 290, 110, 130));
-    picture(p, "icoLogo03", "anni_logo.svg", QRect(356, 290, 110, 130));
+    addPicture(p, "icoTitolo", QStringLiteral("anni_titolo"), QRect(96, 40, 803, 120));
+    addPicture(p, "icoLogo01", QStringLiteral("anni_logo"), QRect(96, 290, 110, 130));
+    addPicture(p, "icoLogo02", QStringLiteral("anni_logo"), QRect(226, 290, 110, 130));
+    addPicture(p, "icoLogo03", QStringLiteral("anni_logo"), QRect(356, 290, 110, 130));
 
     auto* info = new QLabel(
         QStringLiteral("Utilizzare questo ambiente per catalogare gli articoli giornalistici in schedari annuali."), p);

@@ -2,10 +2,10 @@
 
 #include "core/recordfile.h"
 #include "core/text.h"
-#include "pictures.h"
 #include "shell/conventions.h"
 #include "shell/messages.h"
 #include "shell/navigation.h"
+#include "shell/picture.h"
 
 #include <QFont>
 #include <QFrame>
@@ -126,14 +126,8 @@ void RecordEditor::buildFrame() {
         QStringLiteral("#shpSfondoCampi { background: #F4F7FB; border: 1px solid #A9B8D0; border-radius: 4px; }"));
 
     // The two tall decorative columns either side of the fields.
-    auto* left = new QLabel(p);
-    nameControl(left, "icoAutori01", QString());
-    left->setGeometry(16, 80, 84, 554);
-    left->setPixmap(svgPixmap(QStringLiteral(":/pictures/editor_colonna.svg"), left->size()));
-    auto* right = new QLabel(p);
-    nameControl(right, "icoAutori02", QString());
-    right->setGeometry(892, 80, 87, 554);
-    right->setPixmap(svgPixmap(QStringLiteral(":/pictures/editor_colonna.svg"), right->size()));
+    QLabel* left = addPicture(p, "icoAutori01", QStringLiteral("editor_colonna"), QRect(16, 80, 84, 554));
+    QLabel* right = addPicture(p, "icoAutori02", QStringLiteral("editor_colonna"), QRect(892, 80, 87, 554));
 
     m_hints = new HoverHints(m_panInfo, this);
     for (QWidget* surface : {static_cast<QWidget*>(this), p, static_cast<QWidget*>(fieldsBack),

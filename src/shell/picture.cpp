@@ -8,26 +8,29 @@
 #include <QSvgRenderer>
 #include <QWidget>
 
+QPixmap svgPixmap(const QString& picture, const QSize& size, qreal pixelRatio) {
+    QPixmap pixmap((QSizeF(size) * pixelRatio).toSize());
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(QStringLiteral(":/pictures/%1.svg").arg(picture));
+    if (renderer.isValid()) {
+        QSizeF fit = renderer.defaultSize();
+        fit.scale(QSizeF(pixmap.size()), Qt::KeepAspectRatio);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&p, QRectF((pixmap.width() - fit.width()) / 2, (pixmap.height() - fit.height()) / 2,
+                                   fit.width(), fit.height()));
+    }
+    pixmap.setDevicePixelRatio(pixelRatio);
+    return pixmap;
+}
+
 QLabel* addPicture(QWidget* parent, const char* objectName, const QString& picture, const QRect& geometry) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(objectName));
     label->setAccessibleName(QLatin1String(objectName));
     label->setGeometry(geometry);
     label->setAlignment(Qt::AlignCenter);
-    QSvgRenderer renderer(QStringLiteral(":/pictures/%1.svg").arg(picture));
-    if (renderer.isValid()) {
-        const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
-        QSizeF size = renderer.defaultSize();
-        size.scale(QSizeF(geometry.size()), Qt::KeepAspectRatio);
-        QPixmap pixmap((size * ratio).toSize());
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p);
-        p.end();
-        pixmap.setDevicePixelRatio(ratio);
-        label->setPixmap(pixmap);
-    }
+    label->setPixmap(svgPixmap(picture, geometry.size(), parent ? parent->devicePixelRatioF() : 1.0));
     return label;
 }
 

@@ -3,10 +3,15 @@
 // and the steel-blue-to-white background of the password windows.
 
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 
 class QPainter;
 class QWidget;
+
+// ":/pictures/<picture>.svg" drawn to fit `size` (aspect kept, centred, transparent around it),
+// sharp on screens with more than one device pixel per unit.
+QPixmap svgPixmap(const QString& picture, const QSize& size, qreal pixelRatio = 1.0);
 
 // A label showing ":/pictures/<picture>.svg" scaled into `geometry`.
 QLabel* addPicture(QWidget* parent, const char* objectName, const QString& picture, const QRect& geometry);
