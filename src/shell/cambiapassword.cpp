@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 
 const QString TfrmCambiaPassword::kVecchiaErrata = QStringLiteral("Attenzione: vecchia password errata.");
@@ -32,11 +31,7 @@ const QString TfrmCambiaPassword::kNonAmmessa =
                    "E' necessario reinserire entrambi i valori.");
 
 TfrmCambiaPassword::TfrmCambiaPassword(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setObjectName(QStringLiteral("TfrmCambiaPassword"));
-    setWindowTitle(QStringLiteral(" Cambia password"));
-    setAccessibleName(QStringLiteral("Cambia password"));
-    setFixedSize(411, 418);
+    : PasswordDialog("TfrmCambiaPassword", QStringLiteral(" Cambia password"), QSize(411, 418), parent) {
 
     imgLogo = addPicture(this, "imgLogo", QStringLiteral("logo"), QRect(29, 10, 353, 148));
 
@@ -101,12 +96,6 @@ QLineEdit* TfrmCambiaPassword::addBox(const char* name, const QString& accessibl
     return box;
 }
 
-void TfrmCambiaPassword::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfrmCambiaPassword::FormShow() {
     txtPasswordOld->clear();
     txtPasswordNew->clear();
@@ -114,11 +103,6 @@ void TfrmCambiaPassword::FormShow() {
     lblMemory->clear();
     activateWindow();
     txtPasswordOld->setFocus(Qt::OtherFocusReason);
-}
-
-void TfrmCambiaPassword::closeEvent(QCloseEvent* event) {
-    event->accept();
-    FormClose();
 }
 
 // Back to the password window, with its box empty.
@@ -131,11 +115,6 @@ void TfrmCambiaPassword::FormClose() {
     handOver(this, longLived().password);
     if (password)
         password->passwordBox()->setFocus(Qt::OtherFocusReason);
-}
-
-void TfrmCambiaPassword::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    paintSteelBlueGradient(p, rect());
 }
 
 bool TfrmCambiaPassword::eventFilter(QObject* watched, QEvent* event) {

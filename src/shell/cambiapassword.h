@@ -1,14 +1,14 @@
 #pragma once
 // The password change window, reached from the password window before signing in.
 
-#include <QWidget>
+#include "passworddialog.h"
 
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TfrmCambiaPassword : public QWidget {
+class TfrmCambiaPassword : public PasswordDialog {
     Q_OBJECT
 public:
     explicit TfrmCambiaPassword(QWidget* parent = nullptr);
@@ -20,14 +20,11 @@ public:
     static const QString kNonAmmessa;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void FormShow() override;
+    void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
-    void FormClose();
     void txtPasswordOldChange();
     void txtPasswordNewChange();
     void txtConfermaChange();

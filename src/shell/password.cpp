@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 
 const QString TfrmPassword::kPasswordErrata = QStringLiteral("Attenzione: password errata.");
@@ -23,11 +22,7 @@ const QString TfrmPassword::kErroreLettura =
                    "Si consiglia di reinstallare il software.");
 
 TfrmPassword::TfrmPassword(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setObjectName(QStringLiteral("TfrmPassword"));
-    setWindowTitle(QStringLiteral(" Foliarium - Accesso al programma"));
-    setAccessibleName(QStringLiteral("Foliarium - Accesso al programma"));
-    setFixedSize(388, 405);
+    : PasswordDialog("TfrmPassword", QStringLiteral(" Foliarium - Accesso al programma"), QSize(388, 405), parent) {
 
     imgLogo = addPicture(this, "imgLogo", QStringLiteral("logo"), QRect(30, 14, 328, 160));
 
@@ -76,12 +71,6 @@ TfrmPassword::TfrmPassword(QWidget* parent)
     centreOnScreen(this);
 }
 
-void TfrmPassword::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfrmPassword::FormShow() {
     activateWindow();
     txtPassword->setFocus(Qt::OtherFocusReason);
@@ -89,14 +78,8 @@ void TfrmPassword::FormShow() {
 
 // The window has no close button; a close requested by the desktop (a keyboard shortcut of the window
 // manager, logging out) is taken as "Esci", so the program never lingers without a window.
-void TfrmPassword::closeEvent(QCloseEvent* event) {
-    event->accept();
+void TfrmPassword::FormClose() {
     endProgram();
-}
-
-void TfrmPassword::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    paintSteelBlueGradient(p, rect());
 }
 
 bool TfrmPassword::eventFilter(QObject* watched, QEvent* event) {

@@ -1,14 +1,14 @@
 #pragma once
 // The access password window: the first window of every run and the application's main window.
 
-#include <QWidget>
+#include "passworddialog.h"
 
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TfrmPassword : public QWidget {
+class TfrmPassword : public PasswordDialog {
     Q_OBJECT
 public:
     explicit TfrmPassword(QWidget* parent = nullptr);
@@ -21,13 +21,11 @@ public:
     static const QString kErroreLettura;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void FormShow() override;
+    void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
     void txtPasswordChange();
     void txtPasswordKeyUp();
     bool txtPasswordKeyDown(QKeyEvent* key);
