@@ -7,6 +7,16 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     libgl-dev
     fonts-dejavu-core fonts-liberation2
+    ccache
+    # tests: documents read back by the programs users open them with
+    libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils
+    # tests: fuzzing with libFuzzer
+    clang libclang-rt-14-dev
+    # benchmarks: a second reference scanner
+    ripgrep
+    # packaging and its checks
+    dpkg-dev fakeroot file desktop-file-utils appstream
+    python3
 )
 
 missing=()

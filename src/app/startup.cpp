@@ -4,6 +4,7 @@
 #include "archive/bibliografie.h"
 #include "archive/menuservizi.h"
 #include "archive/testate.h"
+#include "documents/documents.h"
 #include "search/searchwindows.h"
 #include "shell/avvio.h"
 #include "shell/cambiapassword.h"
@@ -31,6 +32,7 @@ void createProgramWindows() {
     w.bibliografie = new TfrmBibliografie;
     w.testate = new TfrmTestate;
     installSearchWindows();
+    installDocumentWindows();
 }
 
 void showFirstWindow() {

@@ -71,11 +71,12 @@ public slots:
     void cmdAvantiClick();
     void cmdUltimoClick();
     void cmdEsciClick();
-    // Commands whose windows belong to other parts of the program; they do nothing here.
+    // Commands whose windows belong to other parts of the program: the editors call the handlers
+    // start-up installs (editorcommands.h, searchopening.h, shell/help.h).
     virtual void cmdTrovaClick() {}
-    virtual void cmdCartellaClick() {}
-    virtual void cmdWordClick() {}
-    virtual void cmdExcelClick() {}
+    void cmdCartellaClick();
+    void cmdWordClick();
+    void cmdExcelClick();
     virtual void cmdGuidaClick() {}
 
 protected:

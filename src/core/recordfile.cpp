@@ -1,5 +1,7 @@
 #include "recordfile.h"
 
+#include "io.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -99,17 +101,9 @@ void RecordFile::read(QByteArray& card) {
 void RecordFile::writeAt(qint64 index, const QByteArray& card) {
     if (card.size() != m_cardSize)
         throw RecordFileError("card of the wrong size");
-    qint64 done = 0;
-    const qint64 offset = index * m_cardSize;
-    while (done < m_cardSize) {
-        const ssize_t n = ::pwrite(m_fd, card.constData() + done, size_t(m_cardSize - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail(m_path, "write failed", n < 0 ? errno : ENOSPC);
-        done += n;
-    }
-    if (::fdatasync(m_fd) != 0 && errno != EINVAL)
+    if (!io::writeAll(m_fd, card.constData(), m_cardSize, index * m_cardSize))
+        fail(m_path, "write failed", errno);
+    if (!io::flush(m_fd))
         fail(m_path, "write not completed", errno);
 }
 

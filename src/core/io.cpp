@@ -1,0 +1,64 @@
+#include "io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace io {
+
+namespace {
+FaultPlan g_plan;
+qint64 g_written = 0; // bytes written since the plan was injected
+} // namespace
+
+void injectFaults(const FaultPlan& plan) {
+    g_plan = plan;
+    g_written = 0;
+}
+
+void clearFaults() {
+    injectFaults(FaultPlan{});
+}
+
+bool writeAll(int fd, const char* data, qint64 size, qint64 offset) {
+    qint64 done = 0;
+    while (done < size) {
+        qint64 chunk = size - done;
+        if (g_plan.writeBytesAllowed >= 0) {
+            const qint64 left = g_plan.writeBytesAllowed - g_written;
+            if (left <= 0) {
+                errno = g_plan.writeErrno;
+                return false;
+            }
+            chunk = qMin(chunk, left);
+        }
+        const ssize_t n = offset < 0 ? ::write(fd, data + done, size_t(chunk))
+                                     : ::pwrite(fd, data + done, size_t(chunk), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += n;
+        g_written += n;
+    }
+    return true;
+}
+
+bool flush(int fd) {
+    if (g_plan.failFlush) {
+        errno = g_plan.flushErrno;
+        return false;
+    }
+    // EINVAL: a file system that has nothing to flush (a pipe, some special files).
+    return ::fdatasync(fd) == 0 || errno == EINVAL;
+}
+
+QString failureText(const QString& path, const char* what, int err) {
+    return QStringLiteral("%1: %2 (%3)").arg(path, QLatin1String(what), QString::fromLocal8Bit(std::strerror(err)));
+}
+
+} // namespace io

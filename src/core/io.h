@@ -1,0 +1,30 @@
+#pragma once
+// The program's only way of putting bytes into a file: card saves, appends, the password store,
+// documents and attachment copies all write and flush through here, so a full disk or a failing
+// flush can be injected in one place and every write path shows how it reports it.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace io {
+
+// Writes all `size` bytes at `offset` (or at the current position when offset < 0), retrying on
+// EINTR and short counts. False with errno set when the system refuses or the disk is full.
+bool writeAll(int fd, const char* data, qint64 size, qint64 offset = -1);
+// Makes the written data durable (fdatasync). False with errno set when the flush fails.
+bool flush(int fd);
+// The system's text for the last failure, with the path: what the log receives.
+QString failureText(const QString& path, const char* what, int err);
+
+// Fault injection (tests): after `writeBytesAllowed` more bytes every write fails with `writeErrno`
+// (a full disk); `failFlush` makes every flush fail with `flushErrno`. clearFaults() restores.
+struct FaultPlan {
+    qint64 writeBytesAllowed = -1; // -1: writes never fail
+    int writeErrno = 28;           // ENOSPC
+    bool failFlush = false;
+    int flushErrno = 5; // EIO
+};
+void injectFaults(const FaultPlan& plan);
+void clearFaults();
+
+} // namespace io

@@ -1,0 +1,164 @@
+#include "safefile.h"
+
+#include "io.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kBlock = 1 << 20;
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Temporary files of a target are named ".~<name>.<random>.part" in its folder; the writer holds a
+// lock on its own, so one that nobody holds was left by a write that never finished.
+QString temporaryPrefix(const QFileInfo& target) {
+    return QStringLiteral(".~") + target.fileName() + QLatin1Char('.');
+}
+
+void removeAbandonedTemporaries(const QFileInfo& target) {
+    const QDir dir = target.absoluteDir();
+    const QString prefix = temporaryPrefix(target);
+    const QStringList found =
+        dir.entryList({prefix + QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : found) {
+        const QByteArray path = native(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+SafeFileWriter::SafeFileWriter(const QString& path) : m_path(path) {}
+
+SafeFileWriter::~SafeFileWriter() {
+    cancel();
+}
+
+bool SafeFileWriter::fail(const char* what, int err) {
+    m_failed = true;
+    m_error = io::failureText(m_path, what, err);
+    return false;
+}
+
+bool SafeFileWriter::open() {
+    cancel();
+    m_failed = false;
+    m_error.clear();
+    const QFileInfo target(m_path);
+    struct stat st {};
+    const QByteArray targetPath = native(target.absoluteFilePath());
+    mode_t mode = 0666;
+    if (::stat(targetPath.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return fail("not a regular file", EISDIR);
+        if (::access(targetPath.constData(), W_OK) != 0)
+            return fail("cannot be replaced", errno);
+        mode = st.st_mode & 07777;
+    }
+    removeAbandonedTemporaries(target);
+    const QString prefix = target.absoluteDir().filePath(temporaryPrefix(target));
+    for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
+        m_tempPath = prefix + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part");
+        m_fd = ::open(native(m_tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        const int err = errno;
+        m_tempPath.clear();
+        return fail("cannot create a temporary file", err);
+    }
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    ::fchmod(m_fd, mode);
+    m_buffer.reserve(kBlock);
+    return true;
+}
+
+bool SafeFileWriter::flushBuffer() {
+    if (m_fd < 0 || m_failed)
+        return false;
+    if (m_buffer.isEmpty())
+        return true;
+    if (!io::writeAll(m_fd, m_buffer.constData(), m_buffer.size()))
+        return fail("write failed", errno);
+    m_buffer.clear();
+    return true;
+}
+
+bool SafeFileWriter::write(const char* data, qint64 size) {
+    if (m_fd < 0 || m_failed)
+        return false;
+    if (m_buffer.size() + size > kBlock && !flushBuffer())
+        return false;
+    if (size >= kBlock) {
+        if (!io::writeAll(m_fd, data, size))
+            return fail("write failed", errno);
+        return true;
+    }
+    m_buffer.append(data, size);
+    return true;
+}
+
+bool SafeFileWriter::commit() {
+    if (m_fd < 0 || m_failed || !flushBuffer()) {
+        cancel();
+        return false;
+    }
+    if (!io::flush(m_fd)) {
+        fail("flush failed", errno);
+        cancel();
+        return false;
+    }
+    if (::rename(native(m_tempPath).constData(), native(QFileInfo(m_path).absoluteFilePath()).constData()) != 0) {
+        fail("cannot be replaced", errno);
+        cancel();
+        return false;
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    m_tempPath.clear();
+    // Make the rename itself durable (best effort: some file systems refuse to sync a folder).
+    const int dir = ::open(native(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void SafeFileWriter::cancel() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_tempPath.isEmpty()) {
+        ::unlink(native(m_tempPath).constData());
+        m_tempPath.clear();
+    }
+    m_buffer.clear();
+}
+
+bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* error) {
+    SafeFileWriter out(path);
+    const bool ok = out.open() && out.write(bytes) && out.commit();
+    if (!ok && error)
+        *error = out.errorString();
+    return ok;
+}

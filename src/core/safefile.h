@@ -1,0 +1,48 @@
+#pragma once
+// A file replaced whole: the documents (workbooks, RTF sheets), the password store and the copies of
+// attachments are written to a temporary file beside the target, flushed, and only then renamed over
+// it. A write that fails, is cut short or is cancelled leaves the previous file exactly as it was,
+// and at most a temporary file that the next write of the same target removes.
+
+#include <QByteArray>
+#include <QString>
+
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(const QString& path);
+    ~SafeFileWriter(); // cancels unless committed
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    // Creates the temporary file. False when the folder cannot take it, or when the target is a
+    // folder or a file this user may not replace.
+    bool open();
+    // Buffered: bytes go to the disk in large blocks.
+    bool write(const char* data, qint64 size);
+    bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    // Writes out the buffer, flushes, renames over the target. True only when all of it succeeded.
+    bool commit();
+    // Removes the temporary file; the target is untouched.
+    void cancel();
+
+    // The temporary file's descriptor (valid between open and commit), for copies done by the
+    // kernel; call flushBuffer() first when write() was used.
+    int handle() const { return m_fd; }
+    bool flushBuffer();
+    QString path() const { return m_path; }
+    QString temporaryPath() const { return m_tempPath; }
+    // The cause of the last failure: path and system error text, for the log.
+    QString errorString() const { return m_error; }
+
+private:
+    bool fail(const char* what, int err);
+    QString m_path;
+    QString m_tempPath;
+    QString m_error;
+    QByteArray m_buffer;
+    int m_fd = -1;
+    bool m_failed = false;
+};
+
+// Writes `bytes` as the whole new content of `path`. On failure `error` (when given) gets the cause.
+bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);

@@ -1,0 +1,6 @@
+#include "documents.h"
+
+void installDocumentWindows() {
+    installExportCommands();
+    installAttachmentCommands();
+}

@@ -1,0 +1,4 @@
+#include "help.h"
+
+// Placeholder until the help window exists.
+void showHelp(QWidget*, HelpTopic) {}
