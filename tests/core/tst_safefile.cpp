@@ -1,0 +1,139 @@
+// Whole-file replacement: a document or store is replaced only by a complete, flushed file; every
+// failure leaves the previous file exactly as it was and no temporary file behind.
+#include "core/io.h"
+#include "core/safefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writePlain(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+QStringList temporaries(const QTemporaryDir& dir) {
+    return QDir(dir.path()).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden);
+}
+} // namespace
+
+class TestSafeFile : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { io::clearFaults(); }
+
+    void writesTheWholeContentInPieces() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Autori.xls");
+        // Pieces smaller and larger than the buffer, so both the buffered and the direct path are used.
+        QByteArray expected;
+        SafeFileWriter out(path);
+        QVERIFY(out.open());
+        auto* rng = QRandomGenerator::global();
+        for (int i = 0; i < 40; ++i) {
+            QByteArray piece(int(rng->bounded(i % 7 == 0 ? 3 << 20 : 5000)), char('a' + i % 26));
+            expected += piece;
+            QVERIFY(out.write(piece));
+        }
+        QVERIFY(!QFile::exists(path)); // nothing is visible before the commit
+        QVERIFY(out.commit());
+        QCOMPARE(readAll(path), expected);
+        QVERIFY(temporaries(dir).isEmpty());
+    }
+
+    void failureLeavesThePreviousFile_data() {
+        QTest::addColumn<qint64>("allowed");
+        QTest::addColumn<bool>("failFlush");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("disk full at once") << qint64(0) << false << false;
+        QTest::newRow("cut short after 100 bytes") << qint64(100) << false << false;
+        QTest::newRow("cut short in the second block") << qint64((1 << 20) + 7) << false << false;
+        QTest::newRow("flush fails") << qint64(-1) << true << false;
+        QTest::newRow("cancelled") << qint64(-1) << false << true;
+    }
+    void failureLeavesThePreviousFile() {
+        QFETCH(qint64, allowed);
+        QFETCH(bool, failFlush);
+        QFETCH(bool, cancel);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Scheda_Autore.rtf");
+        writePlain(path, "the previous sheet");
+        io::injectFaults({allowed, 28, failFlush, 5});
+        SafeFileWriter out(path);
+        QVERIFY(out.open());
+        out.write(QByteArray(3 << 20, 'x'));
+        bool committed = false;
+        if (cancel)
+            out.cancel();
+        else
+            committed = out.commit();
+        QVERIFY(!committed);
+        if (!cancel) {
+            QVERIFY2(out.errorString().contains(path), qPrintable(out.errorString()));
+        }
+        QCOMPARE(readAll(path), QByteArray("the previous sheet"));
+        QVERIFY(temporaries(dir).isEmpty());
+    }
+
+    void folderInTheTargetsPlaceIsNeverReplaced() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Articoli.xls");
+        QVERIFY(QDir(dir.path()).mkdir("Articoli.xls"));
+        writePlain(path + "/inside", "kept");
+        QString error;
+        QVERIFY(!writeFileSafely(path, "new", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(readAll(path + "/inside"), QByteArray("kept"));
+        QVERIFY(temporaries(dir).isEmpty());
+    }
+
+    void missingFolderFails() {
+        QTemporaryDir dir;
+        QVERIFY(!writeFileSafely(dir.filePath("no/such/folder/Testate.xls"), "x"));
+    }
+
+    void abandonedTemporaryIsRemovedButALiveOneIsKept() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("unins000.dll");
+        writePlain(path, "old");
+        // Left by a writer that was killed between write and rename.
+        const QString abandoned = dir.filePath(".~unins000.dll.dead.part");
+        writePlain(abandoned, "half");
+        // Held by a writer that is still at work (another program on a shared folder).
+        const QString live = dir.filePath(".~unins000.dll.live.part");
+        writePlain(live, "busy");
+        QFile holder(live);
+        QVERIFY(holder.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
+
+        QVERIFY(writeFileSafely(path, "new"));
+        QCOMPARE(readAll(path), QByteArray("new"));
+        QVERIFY(!QFile::exists(abandoned));
+        QVERIFY(QFile::exists(live));
+    }
+
+    void keepsThePermissionsOfTheFileItReplaces() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Testate.xls");
+        writePlain(path, "old");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+        QVERIFY(writeFileSafely(path, "new"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0640);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSafeFile)
+#include "tst_safefile.moc"
