@@ -73,6 +73,10 @@ CopyOutcome copyFile(const QString& source, const QString& target, const SafeFil
         ::close(in);
         return CopyOutcome::SameFile;
     }
+    if (!S_ISREG(from.st_mode)) {
+        ::close(in);
+        return failed(io::failureText(source, "is not a file", EISDIR));
+    }
     SafeFileWriter out(target);
     const bool copied = out.open() && out.copyFrom(in, progress) && out.commit();
     ::close(in);
