@@ -14,7 +14,7 @@
 namespace {
 
 QByteArray randomBytes(qsizetype size, quint32 seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
+    QByteArray bytes(size, '\0');
     QRandomGenerator gen(seed);
     gen.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
     return bytes;
@@ -194,6 +194,26 @@ private slots:
         QCOMPARE(attachments::copyFile(dir.filePath("link.pdf"), dir.filePath("a.pdf")),
                  attachments::CopyOutcome::SameFile);
         QVERIFY(readFile(dir.filePath("a.pdf")) == bytes);
+    }
+
+    // From another file system the kernel may refuse to copy: the copy goes through a buffer, whole,
+    // and a full disk there still leaves the old file.
+    void copyAcrossFileSystems() {
+        QTemporaryDir other(QStringLiteral("/dev/shm/tst_attachments-XXXXXX"));
+        if (!other.isValid())
+            QSKIP("no second file system at /dev/shm");
+        QTemporaryDir dir;
+        const QByteArray bytes = randomBytes((3 << 20) + 77, 13);
+        QVERIFY(writeFile(other.filePath("a.pdf"), bytes));
+        QCOMPARE(attachments::copyFile(other.filePath("a.pdf"), dir.filePath("a.pdf")),
+                 attachments::CopyOutcome::Copied);
+        QVERIFY(readFile(dir.filePath("a.pdf")) == bytes);
+        io::injectFaults({(1 << 20) + 5, 28, false, 5});
+        QVERIFY(writeFile(other.filePath("a.pdf"), randomBytes(3 << 20, 14)));
+        QCOMPARE(attachments::copyFile(other.filePath("a.pdf"), dir.filePath("a.pdf")),
+                 attachments::CopyOutcome::Failed);
+        QVERIFY(readFile(dir.filePath("a.pdf")) == bytes);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.pdf"});
     }
 
     // A folder where the copy should go is left alone.

@@ -25,7 +25,7 @@ using namespace editortest;
 namespace {
 
 QByteArray randomBytes(qsizetype size, quint32 seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
+    QByteArray bytes(size, '\0');
     QRandomGenerator gen(seed);
     gen.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
     return bytes;
