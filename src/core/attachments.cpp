@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,10 +20,12 @@ QString folder() {
 }
 
 QString fittedName(QStringView chosen) {
-    // The code page's close equivalents; what has none becomes "_", since "?" names no file on the
-    // systems the cards travel to.
+    // The code page's close equivalents; what has none ("?") becomes "_", like every character that
+    // no file name may hold on the systems the cards travel to.
     QByteArray bytes = cp1252::fromUnicode(text::trimmed(chosen));
-    bytes.replace('?', '_');
+    for (char& c : bytes)
+        if (static_cast<unsigned char>(c) < 32 || std::strchr("\\/:*?\"<>|", c))
+            c = '_';
     if (bytes.size() > kNameBytes) {
         // Keep a short extension ("pdf", "docx"): it tells the desktop what opens the file.
         const qsizetype dot = bytes.lastIndexOf('.');

@@ -16,8 +16,9 @@ QString folder();
 inline constexpr int kNameBytes = 250;
 
 // The name under which a chosen file is copied and stored: trimmed, in Windows-1252 (a character the
-// code page lacks becomes its close equivalent, or "_"), and at most kNameBytes bytes, shortened before
-// its extension. A name the card holds is therefore always the name of the copy.
+// code page lacks becomes its close equivalent, or "_", as do the characters no Windows file name
+// holds), and at most kNameBytes bytes, shortened before its extension. The name the card holds is
+// therefore always the name of the copy, and always a plain file name.
 QString fittedName(QStringView chosen);
 
 // True for a plain file name, which may be joined to the attachments folder: not empty, no folder

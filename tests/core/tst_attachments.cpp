@@ -50,8 +50,8 @@ private slots:
             << QString::fromUtf8("Ōsaka Łódź ﬁne.pdf") << QString::fromUtf8("Osaka _ódz fine.pdf");
         QTest::newRow("no equivalent") << QString::fromUtf8("日本 ✓.pdf") << "__ _.pdf";
         QTest::newRow("beyond the BMP") << QString::fromUtf8("a😀b.txt") << "a_b.txt";
-        QTest::newRow("question mark") << "perche?.txt"
-                                       << "perche_.txt";
+        QTest::newRow("characters no Windows name holds") << "a:b*c?d\"e<f>g|h\\i\tj.txt"
+                                                          << "a_b_c_d_e_f_g_h_i_j.txt";
         const QString longStem(300, QLatin1Char('x'));
         QTest::newRow("too long: extension kept") << longStem + ".pdf" << QString(246, QLatin1Char('x')) + ".pdf";
         QTest::newRow("too long: accented letters are one byte")
@@ -69,6 +69,7 @@ private slots:
         // What the card stores reads back as the same name: the copy is found again.
         QVERIFY(cp1252::canEncode(fitted));
         QVERIFY(cp1252::fromUnicode(fitted).size() <= attachments::kNameBytes);
+        QVERIFY(attachments::isPlainFileName(fitted));
     }
 
     void plainFileNames_data() {
