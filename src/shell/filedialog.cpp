@@ -24,6 +24,12 @@ QString realChoice(QWidget* parent, const FileDialogRequest& request) {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(matchingFilter(request.filter));
+    // The program speaks Italian, also in the dialog's own words.
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Cerca in:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome file:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo file:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Apri"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annulla"));
     if (auto* entries = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); entries && entries->count() == 1)
         entries->setItemText(0, request.filter);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
