@@ -1,5 +1,7 @@
 #include "io.h"
 
+#include <QByteArray>
+
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -46,6 +48,45 @@ bool writeAll(int fd, const char* data, qint64 size, qint64 offset) {
         g_written += n;
     }
     return true;
+}
+
+qint64 copyRange(int fromFd, int toFd, qint64 maxBytes) {
+    if (g_plan.writeBytesAllowed >= 0) {
+        const qint64 left = g_plan.writeBytesAllowed - g_written;
+        if (left <= 0) {
+            errno = g_plan.writeErrno;
+            return -1;
+        }
+        maxBytes = qMin(maxBytes, left);
+    }
+    for (;;) {
+        const ssize_t n = ::copy_file_range(fromFd, nullptr, toFd, nullptr, size_t(maxBytes), 0);
+        if (n >= 0) {
+            g_written += n;
+            return n;
+        }
+        if (errno == EINTR)
+            continue;
+        // File systems or kernels that cannot copy between these two files: copy through a buffer.
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+            return -1;
+        break;
+    }
+    QByteArray buffer(int(qMin<qint64>(maxBytes, 1 << 20)), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < maxBytes) {
+        const ssize_t n = ::read(fromFd, buffer.data(), size_t(qMin<qint64>(buffer.size(), maxBytes - done)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        if (!writeAll(toFd, buffer.constData(), n))
+            return -1;
+        done += n;
+    }
+    return done;
 }
 
 bool flush(int fd) {

@@ -11,6 +11,10 @@ namespace io {
 // Writes all `size` bytes at `offset` (or at the current position when offset < 0), retrying on
 // EINTR and short counts. False with errno set when the system refuses or the disk is full.
 bool writeAll(int fd, const char* data, qint64 size, qint64 offset = -1);
+// Copies up to `maxBytes` from the current position of `fromFd` to the current position of `toFd`,
+// in the kernel where it can (copy_file_range), otherwise through a buffer and writeAll. Returns the
+// bytes copied, 0 at the end of the source, -1 with errno set on failure. Obeys the fault plan.
+qint64 copyRange(int fromFd, int toFd, qint64 maxBytes);
 // Makes the written data durable (fdatasync). False with errno set when the flush fails.
 bool flush(int fd);
 // The system's text for the last failure, with the path: what the log receives.

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr qint64 kBlock = 1 << 20;
+// A copy goes in blocks large enough for the kernel to stream, small enough to report progress often.
+constexpr qint64 kCopyBlock = 8 << 20;
 
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);
@@ -60,6 +62,7 @@ bool SafeFileWriter::fail(const char* what, int err) {
 bool SafeFileWriter::open() {
     cancel();
     m_failed = false;
+    m_cancelled = false;
     m_error.clear();
     const QFileInfo target(m_path);
     struct stat st {};
@@ -113,6 +116,38 @@ bool SafeFileWriter::write(const char* data, qint64 size) {
         return true;
     }
     m_buffer.append(data, size);
+    return true;
+}
+
+bool SafeFileWriter::copyFrom(int sourceFd, const CopyProgress& progress) {
+    if (!flushBuffer())
+        return false;
+    struct stat st {};
+    if (::fstat(sourceFd, &st) != 0)
+        return fail("cannot read the source", errno);
+    if (!S_ISREG(st.st_mode))
+        return fail("the source is not a regular file", EISDIR);
+    const qint64 total = st.st_size;
+    qint64 copied = 0;
+    if (progress && !progress(0, total)) {
+        m_cancelled = true;
+        return fail("copy cancelled", ECANCELED);
+    }
+    for (;;) {
+        const qint64 n = io::copyRange(sourceFd, m_fd, kCopyBlock);
+        if (n < 0)
+            return fail("copy failed", errno);
+        if (n == 0)
+            break;
+        // Start writing the block out now: the disk works while the next block is copied, and the
+        // final flush has little left to do, so the progress shown is the real one.
+        ::sync_file_range(m_fd, copied, n, SYNC_FILE_RANGE_WRITE);
+        copied += n;
+        if (progress && !progress(copied, total)) {
+            m_cancelled = true;
+            return fail("copy cancelled", ECANCELED);
+        }
+    }
     return true;
 }
 

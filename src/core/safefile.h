@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(const QString& path);
@@ -20,6 +22,12 @@ public:
     // Buffered: bytes go to the disk in large blocks.
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    // Progress of a copy: bytes copied so far and the source's size; returning false cancels.
+    using CopyProgress = std::function<bool(qint64 copied, qint64 total)>;
+    // Appends the rest of `sourceFd` in large blocks, copied by the kernel where it can. False when
+    // reading or writing failed or `progress` cancelled (cancelled() tells which); commit then fails.
+    bool copyFrom(int sourceFd, const CopyProgress& progress = {});
+    bool cancelled() const { return m_cancelled; }
     // Writes out the buffer, flushes, renames over the target. True only when all of it succeeded.
     bool commit();
     // Removes the temporary file; the target is untouched.
@@ -42,6 +50,7 @@ private:
     QByteArray m_buffer;
     int m_fd = -1;
     bool m_failed = false;
+    bool m_cancelled = false;
 };
 
 // Writes `bytes` as the whole new content of `path`. On failure `error` (when given) gets the cause.

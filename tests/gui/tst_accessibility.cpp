@@ -1,5 +1,7 @@
 // Screen readers and GUI automation reach every control by a name: each one the user can see or
 // use carries an accessible name, in every long-lived window and in the search windows.
+#include "documents/allegacartella.h"
+#include "documents/cartella.h"
 #include "search/searchwindow.h"
 #include "search/searchwindows.h"
 #include "support/testsupport.h"
@@ -39,8 +41,8 @@ private slots:
     void longLivedWindows() {
         ProgramFixture program;
         const LongLivedWindows& w = program.windows();
-        for (QWidget* window : {w.password, w.avvio, w.cambiaPassword, w.autori, w.menuServizi, w.bibliografie,
-                                w.testate}) {
+        for (QWidget* window :
+             {w.password, w.avvio, w.cambiaPassword, w.autori, w.menuServizi, w.bibliografie, w.testate}) {
             QVERIFY(window);
             QVERIFY2(!window->accessibleName().isEmpty(), qPrintable(window->objectName()));
             QCOMPARE(unnamedControls(window), QStringList());
@@ -60,6 +62,16 @@ private slots:
             createSearchWindow(program.windows().autori, static_cast<SearchOpening>(opening)));
         QVERIFY(!window->accessibleName().isEmpty());
         QCOMPARE(unnamedControls(window.get()), QStringList());
+    }
+
+    void documentWindows() {
+        ProgramFixture program;
+        TfrmAllegaCartella allega(program.windows().testate);
+        TfrmCartella cartella(program.windows().autori);
+        for (QWidget* window : {static_cast<QWidget*>(&allega), static_cast<QWidget*>(&cartella)}) {
+            QVERIFY(!window->accessibleName().isEmpty());
+            QCOMPARE(unnamedControls(window), QStringList());
+        }
     }
 };
 

@@ -1,0 +1,52 @@
+#pragma once
+// The files that belong to cards: attachments of articles and sources, copied into one folder of the
+// program and named in the card by file name alone, and the authors' own folders, named after the
+// card's number. The rules here keep every path inside the program folder.
+
+#include "safefile.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace attachments {
+
+// The attachments folder, with its trailing '/'.
+QString folder();
+// The widest name a slot holds: the field's 251 bytes less the zero byte.
+inline constexpr int kNameBytes = 250;
+
+// The name under which a chosen file is copied and stored: trimmed, in Windows-1252 (a character the
+// code page lacks becomes its close equivalent, or "_", as do the characters no Windows file name
+// holds), and at most kNameBytes bytes, shortened before its extension. The name the card holds is
+// therefore always the name of the copy, and always a plain file name.
+QString fittedName(QStringView chosen);
+
+// True for a plain file name, which may be joined to the attachments folder: not empty, no folder
+// separator or drive, not "." or "..". A card written elsewhere may hold anything.
+bool isPlainFileName(QStringView name);
+
+// True when both paths name one file (the same file reached twice, or two links to it).
+bool sameFile(const QString& a, const QString& b);
+
+enum class CopyOutcome {
+    Copied,
+    SameFile,  // the chosen file is the target itself: nothing to copy
+    Cancelled, // nothing left behind, the target as it was
+    Failed     // nothing left behind, the target as it was; `error` says why
+};
+
+// Copies `source` over `target` through a temporary file beside the target, renamed into place only
+// when the whole copy has reached the disk. `progress` may cancel.
+CopyOutcome copyFile(const QString& source, const QString& target, const SafeFileWriter::CopyProgress& progress = {},
+                     QString* error = nullptr);
+
+} // namespace attachments
+
+namespace authorfolders {
+
+// True when `number` is a card number as the position label shows it: decimal digits, no leading zero.
+bool isCardNumber(QStringView number);
+// The folder of the author's card: the program folder and "Autore_" + the number.
+QString folderOf(QStringView number);
+
+} // namespace authorfolders

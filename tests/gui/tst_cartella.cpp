@@ -1,0 +1,132 @@
+// The authors' folders: the folder command of the authors editor on a saved card opens the window,
+// whose "Apri cartella" creates "Autore_" + the card's number once and shows it on the desktop.
+#include "editorhelpers.h"
+
+#include "archive/autori.h"
+#include "documents/cartella.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace editortest;
+
+class TestCartella : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFixture> m_program;
+    RecordEditor* m_editor = nullptr;
+
+    // Clicks the folder command and works in the window it opens; a window `act` leaves open is
+    // closed. The window's caption, or empty when none came.
+    QString inWindow(const std::function<void(TfrmCartella*)>& act) {
+        QString caption;
+        QTimer::singleShot(0, this, [&] {
+            QPointer<TfrmCartella> w = qobject_cast<TfrmCartella*>(QApplication::activeModalWidget());
+            if (!w || w->parentWidget() != m_editor)
+                return;
+            caption = w->windowTitle();
+            act(w);
+            if (w && w->isVisible())
+                w->reject();
+        });
+        click(m_editor, "cmdCartella");
+        return caption;
+    }
+
+    void showCard(int number) {
+        click(m_editor, "cmdPrimo");
+        for (int i = 1; i < number; ++i)
+            click(m_editor, "cmdAvanti");
+        QCOMPARE(position(m_editor), QString::number(number));
+    }
+
+    QString openFolderOf(int number) {
+        showCard(number);
+        return inWindow(
+            [](TfrmCartella* w) { QTest::mouseClick(w->findChild<QPushButton*>("btnApriCartella"), Qt::LeftButton); });
+    }
+
+    QStringList authorFolders() const {
+        return QDir(m_program->folder()).entryList({"Autore_*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+    QString quoted(const QString& name) const { return '"' + m_program->file(name) + '"'; }
+
+private slots:
+    void init() {
+        m_program = std::make_unique<ProgramFixture>();
+        QByteArray archive;
+        for (int n = 1; n <= 10; ++n)
+            archive += rawCard(kAutoreSize, {{0, "Autore " + QByteArray::number(n)}});
+        QVERIFY(writeFile(m_program->file("Autori.pro"), archive));
+        m_editor = static_cast<RecordEditor*>(longLived().autori);
+        QVERIFY(enter(m_editor));
+    }
+    void cleanup() { m_program.reset(); }
+
+    // A card never saved has no number, so no folder: the warning, and no window.
+    void unsavedCard() {
+        typeInto(m_editor, "txtAutore", "Nuovo autore");
+        QCOMPARE(inWindow([](TfrmCartella*) {}), QString());
+        QCOMPARE(m_program->messages.count(), 1);
+        QCOMPARE(m_program->messages.last().kind, MessageKind::Warning);
+        QCOMPARE(m_program->messages.last().text,
+                 QStringLiteral("Attenzione: l'abbinamento di una cartella ad un autore può avvenire soltanto dopo "
+                                "che la scheda è stata inserita in archivio."));
+        QCOMPARE(authorFolders(), QStringList());
+    }
+
+    // The first opening creates the folder, the second reuses it with its files untouched.
+    void createdOnceAndReused() {
+        QCOMPARE(openFolderOf(3), QStringLiteral(" Gestione cartella abbinata alla scheda corrente"));
+        QCOMPARE(authorFolders(), QStringList{"Autore_3"});
+        QCOMPARE(m_program->opened.commands, QStringList{quoted("Autore_3")});
+        QCOMPARE(m_program->opened.targets.first().toLocalFile(), m_program->file("Autore_3"));
+
+        QVERIFY(writeFile(m_program->file("Autore_3/opere.pdf"), "le opere"));
+        QVERIFY(!openFolderOf(3).isEmpty());
+        QCOMPARE(authorFolders(), QStringList{"Autore_3"});
+        QCOMPARE(readFile(m_program->file("Autore_3/opere.pdf")), QByteArray("le opere"));
+        QCOMPARE(m_program->opened.commands, QStringList({quoted("Autore_3"), quoted("Autore_3")}));
+    }
+
+    // Card 1 and card 10 own different folders.
+    void cardsApart() {
+        QVERIFY(!openFolderOf(10).isEmpty());
+        QVERIFY(!openFolderOf(1).isEmpty());
+        QCOMPARE(authorFolders(), QStringList({"Autore_1", "Autore_10"}));
+        QCOMPARE(m_program->opened.commands, QStringList({quoted("Autore_10"), quoted("Autore_1")}));
+    }
+
+    // "Chiudi" closes the window and creates nothing.
+    void closeCreatesNothing() {
+        showCard(2);
+        bool closed = false;
+        QVERIFY(!inWindow([&](TfrmCartella* w) {
+                     QTest::mouseClick(w->findChild<QPushButton*>("btnChiudi"), Qt::LeftButton);
+                     closed = !w->isVisible();
+                 }).isEmpty());
+        QVERIFY(closed);
+        QCOMPARE(authorFolders(), QStringList());
+        QCOMPARE(m_program->opened.commands, QStringList());
+    }
+
+    // Only a card number forms a path.
+    void numberNotDigits() {
+        TfrmCartella window(m_editor);
+        window.setCardNumber("3/../../fuori");
+        window.show();
+        QTest::mouseClick(window.findChild<QPushButton*>("btnApriCartella"), Qt::LeftButton);
+        QCOMPARE(m_program->opened.commands, QStringList());
+        QCOMPARE(QDir(m_program->folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    }
+};
+
+QTEST_MAIN(TestCartella)
+#include "tst_cartella.moc"
