@@ -107,6 +107,11 @@ void ExportWindow::build() {
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     m_grid->setWordWrap(false);
+    m_grid->setCornerButtonEnabled(false);
+    m_grid->horizontalHeader()->setAccessibleName(QStringLiteral("Intestazioni delle colonne"));
+    m_grid->verticalHeader()->setAccessibleName(QStringLiteral("Righe"));
+    for (QAbstractButton* corner : m_grid->findChildren<QAbstractButton*>())
+        corner->setAccessibleName(QStringLiteral("Angolo della griglia"));
     m_grid->verticalHeader()->hide();
     // Every row of the same height: the view never measures 100,000 rows one by one.
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -1,5 +1,8 @@
 // Screen readers and GUI automation reach every control by a name: each one the user can see or
 // use carries an accessible name, in every long-lived window and in the search windows.
+#include "archive/recordeditor.h"
+#include "documents/crearrtf.h"
+#include "documents/exportwindow.h"
 #include "search/searchwindow.h"
 #include "search/searchwindows.h"
 #include "support/testsupport.h"
@@ -39,8 +42,8 @@ private slots:
     void longLivedWindows() {
         ProgramFixture program;
         const LongLivedWindows& w = program.windows();
-        for (QWidget* window : {w.password, w.avvio, w.cambiaPassword, w.autori, w.menuServizi, w.bibliografie,
-                                w.testate}) {
+        for (QWidget* window :
+             {w.password, w.avvio, w.cambiaPassword, w.autori, w.menuServizi, w.bibliografie, w.testate}) {
             QVERIFY(window);
             QVERIFY2(!window->accessibleName().isEmpty(), qPrintable(window->objectName()));
             QCOMPARE(unnamedControls(window), QStringList());
@@ -60,6 +63,20 @@ private slots:
             createSearchWindow(program.windows().autori, static_cast<SearchOpening>(opening)));
         QVERIFY(!window->accessibleName().isEmpty());
         QCOMPARE(unnamedControls(window.get()), QStringList());
+    }
+
+    // The export window of each editor and the RTF dialog.
+    void documentWindows() {
+        ProgramFixture program;
+        const LongLivedWindows& w = program.windows();
+        for (QWidget* editor : {w.autori, w.testate, w.bibliografie}) {
+            std::unique_ptr<ExportWindow> window(createExportWindow(qobject_cast<RecordEditor*>(editor)));
+            QVERIFY(!window->accessibleName().isEmpty());
+            QCOMPARE(unnamedControls(window.get()), QStringList());
+        }
+        TfrmCreaRTF dialog(w.autori);
+        QVERIFY(!dialog.accessibleName().isEmpty());
+        QCOMPARE(unnamedControls(&dialog), QStringList());
     }
 };
 
