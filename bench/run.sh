@@ -6,7 +6,9 @@
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOLIARIUM_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-bench" -j2 --target bench_search bench_searchlist
+cmake --build "$root/build-bench" -j2 --target bench_search bench_searchlist bench_export
 # The list first (its lines are made up), then the scans, which end with the comparison with grep.
 QT_QPA_PLATFORM=offscreen "$root/build-bench/bench/bench_searchlist"
 "$root/build-bench/bench/bench_search" "$@"
+# The workbook export of a yearly articles archive (its own archive; 100,000 cards unless told).
+"$root/build-bench/bench/bench_export" ${EXPORT_CARDS:-}

@@ -50,24 +50,37 @@ bool ExportGridModel::fill(const QString& archivePath, QString* error) {
     return ok;
 }
 
-QString ExportGridModel::cellText(int row, int column) const {
-    if (!m_edits.isEmpty()) {
-        const auto edited = m_edits.constFind(key(row, column));
-        if (edited != m_edits.constEnd())
-            return *edited;
-    }
-    if (row >= m_cards)
-        return QString();
-    const size_t i = size_t(key(row, column));
-    const quint32 begin = i == 0 ? 0 : m_ends[i - 1];
-    return cp1252::toUnicode(QByteArrayView(m_text.constData() + begin, m_ends[i] - begin));
+const QString* ExportGridModel::editOf(int row, int column) const {
+    if (m_edits.isEmpty())
+        return nullptr;
+    const auto edited = m_edits.constFind(key(row, column));
+    return edited == m_edits.constEnd() ? nullptr : &*edited;
 }
 
-void ExportGridModel::exportedCells(int row, QStringList& cells) const {
+QByteArrayView ExportGridModel::storedBytes(int row, int column) const {
+    if (row >= m_cards)
+        return {};
+    const size_t i = size_t(key(row, column));
+    const quint32 begin = i == 0 ? 0 : m_ends[i - 1];
+    return QByteArrayView(m_text.constData() + begin, m_ends[i] - begin);
+}
+
+QString ExportGridModel::cellText(int row, int column) const {
+    const QString* edited = editOf(row, column);
+    return edited ? *edited : cp1252::toUnicode(storedBytes(row, column));
+}
+
+void ExportGridModel::appendWorkbookRow(int row, QByteArray& out) const {
+    workbook::appendRowStart(out);
     const int n = int(m_table.columns.size());
-    cells.resize(n);
-    for (int c = 0; c < n; ++c)
-        cells[c] = cellText(row, c);
+    for (int c = 0; c < n; ++c) {
+        // A cell as read from the archive goes out from its bytes, with no round trip through text.
+        if (const QString* edited = editOf(row, c))
+            workbook::appendCell(out, *edited);
+        else
+            workbook::appendCellFromBytes(out, storedBytes(row, c));
+    }
+    workbook::appendRowEnd(out);
 }
 
 int ExportGridModel::rowCount(const QModelIndex& parent) const {

@@ -23,8 +23,8 @@ public:
     // grid then keeps the cards read up to that point (at worst its empty rows).
     bool fill(const QString& archivePath, QString* error = nullptr);
 
-    // The texts of the exported columns of a row, as the grid holds them now (cell edits included).
-    void exportedCells(int row, QStringList& cells) const;
+    // The workbook's data row of a grid row, as the grid holds it now (cell edits included).
+    void appendWorkbookRow(int row, QByteArray& out) const;
     int cardCount() const { return m_cards; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -35,7 +35,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QString cellText(int row, int column) const; // column of the exported fields, 0-based
+    // Columns of the exported fields, 0-based.
+    QString cellText(int row, int column) const;
+    const QString* editOf(int row, int column) const; // nullptr when the cell was not typed into
+    QByteArrayView storedBytes(int row, int column) const;
     quint64 key(int row, int column) const { return quint64(row) * m_table.columns.size() + quint64(column); }
 
     const ExportTable& m_table;

@@ -173,9 +173,9 @@ void ExportWindow::cmdEsportaClick() {
     const QString path = workbookPath();
     const std::vector<workbook::Column> columns = workbookColumns(m_table);
     QString error;
-    const bool ok = workbook::writeFile(
+    const bool ok = workbook::writeRows(
         path, QString::fromUtf8(m_table.sheetName), columns, m_model->rowCount(),
-        [this](qint64 row, QStringList& cells) { m_model->exportedCells(int(row), cells); }, &error);
+        [this](qint64 row, QByteArray& out) { m_model->appendWorkbookRow(int(row), out); }, &error);
     if (!ok) {
         qWarning().noquote() << "workbook export:" << error;
         showMessage(this, MessageKind::Plain, kFailure);
