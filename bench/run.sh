@@ -10,5 +10,5 @@ cmake --build "$root/build-bench" -j2 --target bench_search bench_searchlist ben
 # The list first (its lines are made up), then the scans, which end with the comparison with grep.
 QT_QPA_PLATFORM=offscreen "$root/build-bench/bench/bench_searchlist"
 "$root/build-bench/bench/bench_search" "$@"
-# The workbook export of a yearly articles archive (its own archive; 100,000 cards unless told).
-"$root/build-bench/bench/bench_export" ${EXPORT_CARDS:-}
+# The workbook export of a yearly articles archive (as many cards as the scans; 100,000 unless told).
+QT_QPA_PLATFORM=offscreen "$root/build-bench/bench/bench_export" ${1:+"$1"}
