@@ -7,6 +7,7 @@
 //   export_fill_100k    the archive read into the grid's model
 //   export_show_100k    the export window shown: the grid filled and painted
 //   export_write_100k   the workbook written by "Esporta" (temporary file, flushed, renamed), and MB/s
+//   export_format_100k  the same rows made into bytes without writing them: the writer's own share
 //   export_vs_cp        that write rate over cp's copying a file of the same size
 //   export_peak_memory  measured in a process of its own that opens the window and writes the workbook
 #include "archivegen.h"
@@ -161,6 +162,17 @@ int main(int argc, char** argv) {
     report("export_workbook_size", megabytes(size), "MB");
     report("export_write_100k", write * 1000.0, "ms");
     report("export_write_rate", rate, "MB/s");
+    // The same rows made into bytes and dropped: the writer's own share, without the disk.
+    const double format = bestSeconds([&] {
+        QByteArray block;
+        block.reserve(1 << 21);
+        for (int r = 0; r < window.model()->rowCount(); ++r) {
+            window.model()->appendWorkbookRow(r, block);
+            if (block.size() >= (1 << 20))
+                block.resize(0);
+        }
+    });
+    report("export_format_100k", format * 1000.0, "ms");
 
     const QString copy = dir.filePath(QStringLiteral("copia.xls"));
     const double cp = bestSeconds([&] {
