@@ -79,7 +79,6 @@ TfrmCreaRTF::TfrmCreaRTF(QWidget* owner)
         button->setGeometry(x, 244, 145, 28);
         button->setFont(verdana);
         button->setCursor(Qt::PointingHandCursor);
-        button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, handler);
         return button;
     };
