@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -50,6 +51,15 @@ QFrame* addShape(QWidget* parent, const char* name, const QString& accessibleNam
     shape->setPalette(p);
     return shape;
 }
+
+// The wait cursor while a large archive is read or its workbook written; gone before any message.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 } // namespace
 
@@ -162,6 +172,7 @@ void ExportWindow::FormShow() {
                             : m_editor          ? m_editor->archivePath()
                                                 : QString();
     QString error;
+    const WaitCursor wait;
     if (archive.isEmpty() || !m_model->fill(archive, &error))
         qWarning().noquote() << "export grid:" << (archive.isEmpty() ? QStringLiteral("no archive") : error);
 }
@@ -173,9 +184,13 @@ void ExportWindow::cmdEsportaClick() {
     const QString path = workbookPath();
     const std::vector<workbook::Column> columns = workbookColumns(m_table);
     QString error;
-    const bool ok = workbook::writeRows(
-        path, QString::fromUtf8(m_table.sheetName), columns, m_model->rowCount(),
-        [this](qint64 row, QByteArray& out) { m_model->appendWorkbookRow(int(row), out); }, &error);
+    bool ok = false;
+    {
+        const WaitCursor wait;
+        ok = workbook::writeRows(
+            path, QString::fromUtf8(m_table.sheetName), columns, m_model->rowCount(),
+            [this](qint64 row, QByteArray& out) { m_model->appendWorkbookRow(int(row), out); }, &error);
+    }
     if (!ok) {
         qWarning().noquote() << "workbook export:" << error;
         showMessage(this, MessageKind::Plain, kFailure);

@@ -366,6 +366,7 @@ private slots:
             opened ? QStringList{QLatin1Char('"') + fixture->file("Testate.xls") + QLatin1Char('"')} : QStringList();
         QCOMPARE(fixture->opened.commands, expectedOpen);
         QVERIFY(w->isVisible()); // the window stays open
+        QVERIFY(!QGuiApplication::overrideCursor()); // the wait cursor is gone
     }
 
     // A workbook that cannot be replaced: the failure message, the old file as it was, no success
@@ -402,6 +403,7 @@ private slots:
             QCOMPARE(readFile(target), QByteArray("previous workbook"));
         QVERIFY(fixture->opened.commands.isEmpty());
         QVERIFY(w->isVisible());
+        QVERIFY(!QGuiApplication::overrideCursor());
         // Nothing but the archive, the password store and the old workbook: no temporary file left.
         QCOMPARE(QDir(fixture->folder()).entryList(QDir::Files | QDir::Hidden).size(), folderInPlace ? 2 : 3);
     }
