@@ -365,7 +365,7 @@ private slots:
         const QStringList expectedOpen =
             opened ? QStringList{QLatin1Char('"') + fixture->file("Testate.xls") + QLatin1Char('"')} : QStringList();
         QCOMPARE(fixture->opened.commands, expectedOpen);
-        QVERIFY(w->isVisible()); // the window stays open
+        QVERIFY(w->isVisible());                     // the window stays open
         QVERIFY(!QGuiApplication::overrideCursor()); // the wait cursor is gone
     }
 
