@@ -141,24 +141,42 @@ private slots:
         }
         QCOMPARE(fixture->messages.last().text, ExportWindow::kDone);
 
-        // The sheet: an unsaved author card typed into the editor.
-        QVERIFY(enter(longLived().autori));
-        QWidget* editor = longLived().autori;
-        click(editor, "cmdNuovo");
-        typeInto(editor, QStringLiteral("txtAutore"), QStringLiteral("  Corriere & <Sera> {x}  "));
-        typeInto(editor, QStringLiteral("txtNazione"), QStringLiteral("C:\\ dati \\par"));
-        typeInto(editor, QStringLiteral("txtBiografia"), QStringLiteral("prima riga {\nseconda riga }"));
-        typeInto(editor, QStringLiteral("txtOpere"), QStringLiteral("{"));
-        typeInto(editor, QStringLiteral("txtPensiero"), QStringLiteral("}"));
-        typeInto(editor, QStringLiteral("txtCapolavoro"), QStringLiteral("Ātene"));
-        typeInto(editor, QStringLiteral("txtGiudizio"), QStringLiteral("€ àèéò 007"));
-        {
+        // The sheets: unsaved cards typed into the editors.
+        auto writeSheet = [&](QWidget* editor, const QString& memory,
+                              std::initializer_list<std::pair<const char*, QString>> typed) {
+            click(editor, "cmdNuovo");
+            for (const auto& [name, value] : typed) {
+                if (auto* line = editor->findChild<QLineEdit*>(QLatin1String(name)))
+                    line->clear();
+                typeInto(editor, QLatin1String(name), value);
+            }
             TfrmCreaRTF dialog(editor);
-            dialog.setMemory(QStringLiteral("autori"));
+            dialog.setMemory(memory);
             dialog.show();
             QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnStampa")), Qt::LeftButton);
-        }
-        QCOMPARE(fixture->messages.last().text, TfrmCreaRTF::kDone);
+            QCOMPARE(fixture->messages.last().text, TfrmCreaRTF::kDone);
+        };
+        QVERIFY(enter(longLived().autori));
+        writeSheet(longLived().autori, QStringLiteral("autori"),
+                   {{"txtAutore", QStringLiteral("  Corriere & <Sera> {x}  ")},
+                    {"txtNazione", QStringLiteral("C:\\ dati \\par")},
+                    {"txtBiografia", QStringLiteral("prima riga {\nseconda riga }")},
+                    {"txtOpere", QStringLiteral("{")},
+                    {"txtPensiero", QStringLiteral("}")},
+                    {"txtCapolavoro", QStringLiteral("Ātene")},
+                    {"txtGiudizio", QStringLiteral("€ àèéò 007")}});
+        QVERIFY(enter(longLived().testate));
+        writeSheet(longLived().testate, QStringLiteral("testate"),
+                   {{"txtTestata", QStringLiteral(" {La} \\Stampa ")},
+                    {"txtCollaboratori", QStringLiteral("Rossi\nBianchi {")},
+                    {"txtSito", QStringLiteral("www.lastampa.it")},
+                    {"txtTelefono", QStringLiteral("0612345678")}});
+        QVERIFY(enterYear(QStringLiteral("2024")));
+        writeSheet(longLived().bibliografie, QStringLiteral("bibliografie"),
+                   {{"txtTitolo", QStringLiteral("Titolo } presto")},
+                    {"txtTesto", QStringLiteral("uno\n\ndue \\ tre")},
+                    {"txtSito", QStringLiteral("https://a.it/x?a=1&b=2")},
+                    {"txtNote", QStringLiteral("}{")}});
 
         QTemporaryDir work;
         const QString out = work.filePath(QStringLiteral("out"));
@@ -166,8 +184,9 @@ private slots:
         QString problem = convert({fixture->file("Autori.xls")},
                                   QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QString(), out, profile);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        problem = convert({fixture->file("Scheda_Autore.rtf")}, QStringLiteral("txt:Text (encoded):UTF8"),
-                          QStringLiteral("Rich Text Format"), out, profile);
+        problem = convert({fixture->file("Scheda_Autore.rtf"), fixture->file("Scheda_Testata.rtf"),
+                           fixture->file("Scheda_Articolo.rtf")},
+                          QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("Rich Text Format"), out, profile);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         QFile csv(out + QStringLiteral("/Autori.csv"));
@@ -181,30 +200,36 @@ private slots:
             {QString::fromLatin1(fullName), "Ātene", "1/2/2020", "3,5", "=1+1", "", ""}};
         QCOMPARE(rows, expected);
 
-        QFile txt(out + QStringLiteral("/Scheda_Autore.txt"));
-        QVERIFY2(txt.open(QIODevice::ReadOnly), "LibreOffice could not read the record sheet");
-        QStringList lines;
-        for (QString line : QString::fromUtf8(txt.readAll()).split(QLatin1Char('\n'))) {
-            line.remove(QChar(0xFEFF));
-            while (!line.isEmpty() && line.back().isSpace())
-                line.chop(1);
-            if (!line.isEmpty())
-                lines.append(line);
-        }
-        const QStringList expectedLines = {"SCHEDA AUTORE",
-                                           QString(48, QLatin1Char('_')),
-                                           "Nome: Corriere & <Sera> {x}",
-                                           "Nazionalità: C:\\ dati \\par",
-                                           "Periodo storico:",
-                                           "Corrente letteraria:",
-                                           "Generi trattati:",
-                                           "Biografia: prima riga {",
-                                           "seconda riga }",
-                                           "Opere: {",
-                                           "Pensiero: }",
-                                           "Capolavoro: Ātene",
-                                           "Giudizio personale: € àèéò 007"};
-        QCOMPARE(lines, expectedLines);
+        // The lines of a sheet as LibreOffice reads it, without empty lines and trailing blanks.
+        auto sheetLines = [&](const char* name) {
+            QFile txt(out + QLatin1Char('/') + QLatin1String(name));
+            QStringList lines;
+            if (!txt.open(QIODevice::ReadOnly))
+                return QStringList{QStringLiteral("LibreOffice could not read %1").arg(QLatin1String(name))};
+            for (QString line : QString::fromUtf8(txt.readAll()).split(QLatin1Char('\n'))) {
+                line.remove(QChar(0xFEFF));
+                while (!line.isEmpty() && line.back().isSpace())
+                    line.chop(1);
+                if (!line.isEmpty())
+                    lines.append(line);
+            }
+            return lines;
+        };
+        const QString rule(48, QLatin1Char('_'));
+        QCOMPARE(sheetLines("Scheda_Autore.txt"),
+                 (QStringList{"SCHEDA AUTORE", rule, "Nome: Corriere & <Sera> {x}", "Nazionalità: C:\\ dati \\par",
+                              "Periodo storico:", "Corrente letteraria:", "Generi trattati:", "Biografia: prima riga {",
+                              "seconda riga }", "Opere: {", "Pensiero: }", "Capolavoro: Ātene",
+                              "Giudizio personale: € àèéò 007"}));
+        QCOMPARE(sheetLines("Scheda_Testata.txt"),
+                 (QStringList{"SCHEDA TESTATA EDITORIALE", rule, "Nome testata: {La} \\Stampa",
+                              "Tipologia:", "Cadenza pubblicazione:", "Casa editrice:", "Direttore responsabile:",
+                              "Tiratura:", "Collaboratori: Rossi", "Bianchi {",
+                              "Indirizzo e-mail:", "Sito Internet: www.lastampa.it", "Telefono: 0612345678"}));
+        QCOMPARE(sheetLines("Scheda_Articolo.txt"),
+                 (QStringList{"SCHEDA ARTICOLO", rule, "Titolo articolo: Titolo } presto", "Data pubblicazione:",
+                              "Genere:", "Nome autore:", "Nome testata:", "Numero testata:", "Testo articolo: uno",
+                              "due \\ tre", "Sintesi:", "Valutazione:", "Link: https://a.it/x?a=1&b=2", "Note: }{"}));
     }
 };
 
