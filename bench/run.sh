@@ -6,9 +6,11 @@
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOLIARIUM_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-bench" -j2 --target bench_search bench_searchlist bench_attach
+cmake --build "$root/build-bench" -j2 --target bench_search bench_searchlist bench_export bench_attach
 # The list first (its lines are made up), then the scans, which end with the comparison with grep.
 QT_QPA_PLATFORM=offscreen "$root/build-bench/bench/bench_searchlist"
 "$root/build-bench/bench/bench_search" "$@"
+# The workbook export of a yearly articles archive (as many cards as the scans; 100,000 unless told).
+QT_QPA_PLATFORM=offscreen "$root/build-bench/bench/bench_export" ${1:+"$1"}
 # The copy of a 1 GB attachment against cp (writes 2 GB into the temporary folder, removed after).
 "$root/build-bench/bench/bench_attach"

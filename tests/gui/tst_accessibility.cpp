@@ -1,7 +1,10 @@
 // Screen readers and GUI automation reach every control by a name: each one the user can see or
 // use carries an accessible name, in every long-lived window and in the search windows.
+#include "archive/recordeditor.h"
 #include "documents/allegacartella.h"
 #include "documents/cartella.h"
+#include "documents/crearrtf.h"
+#include "documents/exportwindow.h"
 #include "search/searchwindow.h"
 #include "search/searchwindows.h"
 #include "support/testsupport.h"
@@ -64,7 +67,7 @@ private slots:
         QCOMPARE(unnamedControls(window.get()), QStringList());
     }
 
-    void documentWindows() {
+    void attachmentWindows() {
         ProgramFixture program;
         TfrmAllegaCartella allega(program.windows().testate);
         TfrmCartella cartella(program.windows().autori);
@@ -72,6 +75,20 @@ private slots:
             QVERIFY(!window->accessibleName().isEmpty());
             QCOMPARE(unnamedControls(window), QStringList());
         }
+    }
+
+    // The export window of each editor and the RTF dialog.
+    void documentWindows() {
+        ProgramFixture program;
+        const LongLivedWindows& w = program.windows();
+        for (QWidget* editor : {w.autori, w.testate, w.bibliografie}) {
+            std::unique_ptr<ExportWindow> window(createExportWindow(qobject_cast<RecordEditor*>(editor)));
+            QVERIFY(!window->accessibleName().isEmpty());
+            QCOMPARE(unnamedControls(window.get()), QStringList());
+        }
+        TfrmCreaRTF dialog(w.autori);
+        QVERIFY(!dialog.accessibleName().isEmpty());
+        QCOMPARE(unnamedControls(&dialog), QStringList());
     }
 };
 

@@ -4,8 +4,11 @@
 #include "core/programfolder.h"
 #include "shell/shellopen.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 ScriptedMessages::ScriptedMessages() {
@@ -110,4 +113,14 @@ void typeText(QWidget* widget, const QString& text) {
         else
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+void mouseOver(QWidget* widget, QPoint at) {
+    const QPointF local = at.x() < 0 ? QPointF(widget->rect().center()) : QPointF(at);
+    QMouseEvent move(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+void onNextModal(std::function<void(QWidget* modal)> act) {
+    QTimer::singleShot(0, [act = std::move(act)] { act(QApplication::activeModalWidget()); });
 }

@@ -6,9 +6,12 @@
 #include "shell/navigation.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <functional>
 
 struct ShownMessage {
     MessageKind kind;
@@ -73,3 +76,12 @@ QByteArray installedPasswordStore();
 // as key events carrying the character (QTest::keyClicks takes ASCII only).
 class QWidget;
 void typeText(QWidget* widget, const QString& text);
+
+// The mouse moving over a control, sent straight to it: the offscreen screen may be smaller than the
+// window, so the toolkit's own hit-testing would miss controls near its edges. `at` in the control's
+// coordinates; its centre when not given.
+void mouseOver(QWidget* widget, QPoint at = QPoint(-1, -1));
+
+// Runs `act` on the modal window that the next command opens (a dialog run with exec), as soon as it
+// is up; `act` must close it. Call before the click that opens the window.
+void onNextModal(std::function<void(QWidget* modal)> act);
