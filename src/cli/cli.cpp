@@ -4,6 +4,7 @@
 
 #include "core/archivecheck.h"
 #include "core/cardexport.h"
+#include "core/exporttable.h"
 #include "core/listing.h"
 #include "core/passwordcheck.h"
 #include "core/programfolder.h"
@@ -198,18 +199,19 @@ struct Archive {
     QString word;     // as the user named it
     QString fileName; // "Autori.pro", "2024.art"
     const SearchTable* table;
+    const ExportTable* exportTable;
     QString path() const { return programFile(fileName); }
     const CardLayout& layout() const { return *table->layout; }
 };
 
 Archive archiveOf(const QString& word) {
     if (word.compare(QLatin1String("autori"), Qt::CaseInsensitive) == 0)
-        return {word, QStringLiteral("Autori.pro"), &kTrovaAutori};
+        return {word, QStringLiteral("Autori.pro"), &kTrovaAutori, &kExpAutori};
     if (word.compare(QLatin1String("testate"), Qt::CaseInsensitive) == 0)
-        return {word, QStringLiteral("Testate.pro"), &kTrovaTestate};
+        return {word, QStringLiteral("Testate.pro"), &kTrovaTestate, &kExpTestate};
     static const QRegularExpression year(QStringLiteral("^[0-9]{4}$"));
     if (year.match(word).hasMatch())
-        return {word, word + QStringLiteral(".art"), &kTrovaBibliografie};
+        return {word, word + QStringLiteral(".art"), &kTrovaBibliografie, &kExpBibliografie};
     usageError(QStringLiteral("archivio sconosciuto: %1 (autori, testate oppure un anno come 2024)").arg(word));
 }
 
@@ -492,37 +494,75 @@ Status runShow(const Request& r) {
 
 // ---- export ----
 
+// The workbook of the export windows, from the archive's cards as the window's grid holds them before
+// any cell is edited: the exported columns, trimmed; an empty archive gives the grid's empty rows.
+void exportWorkbook(Sink& out, const Archive& archive) {
+    const ExportTable& table = *archive.exportTable;
+    const std::vector<const FieldSpec*> fields = exportedFields(table);
+    const std::vector<workbook::Column> columns = workbookColumns(table);
+    QByteArray block = workbook::head(QString::fromUtf8(table.sheetName), columns);
+    QStringList cells(qsizetype(fields.size()));
+    qint64 rows = 0;
+    auto addRow = [&] {
+        workbook::appendRow(block, cells);
+        if (block.size() > (1 << 16)) {
+            out.write(block);
+            block.clear();
+        }
+    };
+    scanCards(
+        archive.path(), archive.layout(),
+        [&](const char* card, qint64) {
+            for (size_t i = 0; i < fields.size(); ++i)
+                cells[qsizetype(i)] = fieldText(card, *fields[i]); // the writer trims
+            addRow();
+            ++rows;
+        },
+        OpenMode::ReadExisting);
+    if (rows == 0) {
+        cells.fill(QString());
+        for (int i = 0; i < kEmptyGridRows; ++i)
+            addRow();
+    }
+    block.append(workbook::tail());
+    out.write(block);
+}
+
+// Every field of every card, as CSV or as a JSON array of objects.
+void exportCards(Sink& out, const Archive& archive, bool csv) {
+    const CardLayout& layout = archive.layout();
+    QByteArray block = csv ? cardexport::csvHeader(layout) : QByteArrayLiteral("[");
+    bool first = true;
+    scanCards(
+        archive.path(), layout,
+        [&](const char* card, qint64 number) {
+            if (csv) {
+                block.append(cardexport::csvRow(layout, card, number));
+            } else {
+                block.append(first ? "\n  " : ",\n  ");
+                block.append(cardexport::jsonObject(layout, card, number, 4));
+            }
+            first = false;
+            if (block.size() > (1 << 16)) {
+                out.write(block);
+                block.clear();
+            }
+        },
+        OpenMode::ReadExisting);
+    if (!csv)
+        block.append(first ? "]\n" : "\n]\n");
+    out.write(block);
+}
+
 Status runExport(const Request& r) {
     const Archive& archive = *r.archive;
-    const QString& format = r.format;
-    if (format == QLatin1String("xls"))
-        unavailable(QStringLiteral("il formato xls non è ancora disponibile in questa versione"));
     requireArchive(archive);
     Sink out(r.output);
     try {
-        const CardLayout& layout = archive.layout();
-        const bool csv = format == QLatin1String("csv");
-        QByteArray block = csv ? cardexport::csvHeader(layout) : QByteArrayLiteral("[");
-        bool first = true;
-        scanCards(
-            archive.path(), layout,
-            [&](const char* card, qint64 number) {
-                if (csv) {
-                    block.append(cardexport::csvRow(layout, card, number));
-                } else {
-                    block.append(first ? "\n  " : ",\n  ");
-                    block.append(cardexport::jsonObject(layout, card, number, 4));
-                }
-                first = false;
-                if (block.size() > (1 << 16)) {
-                    out.write(block);
-                    block.clear();
-                }
-            },
-            OpenMode::ReadExisting);
-        if (!csv)
-            block.append(first ? "]\n" : "\n]\n");
-        out.write(block);
+        if (r.format == QLatin1String("xls"))
+            exportWorkbook(out, archive);
+        else
+            exportCards(out, archive, r.format == QLatin1String("csv"));
     } catch (const RecordFileError& e) {
         unavailable(archiveFailure(archive, e));
     }

@@ -3,6 +3,7 @@
 // Python's csv and json modules.
 #include "core/cardlayout.h"
 #include "core/codepage.h"
+#include "core/exporttable.h"
 #include "core/search.h"
 
 #include <QCryptographicHash>
@@ -111,6 +112,8 @@ private slots:
     void showCard();
     void exportCsvAndJsonReadBackByPython();
     void exportToFileReplacesItWhole();
+    void exportWorkbookAsTheExportWindowWritesIt_data();
+    void exportWorkbookAsTheExportWindowWritesIt();
     void errorsAreOneLine_data();
     void errorsAreOneLine();
 
@@ -445,6 +448,32 @@ void TestCli::exportToFileReplacesItWhole() {
     QVERIFY(content.endsWith("\r\n"));
     QCOMPARE(content.count("\r\n"), 2);
     QCOMPARE(QDir(m_outside->path()).entryList(QDir::Files).size(), 2); // the password file and the export
+}
+
+void TestCli::exportWorkbookAsTheExportWindowWritesIt_data() {
+    QTest::addColumn<int>("cards");
+    QTest::newRow("three cards") << 3;
+    QTest::newRow("empty archive: the grid's empty rows") << 0;
+}
+
+void TestCli::exportWorkbookAsTheExportWindowWritesIt() {
+    QFETCH(int, cards);
+    QByteArray archive;
+    for (int i = 0; i < cards; ++i)
+        archive += card(kTestata, {{"Testata", latin(u"  A & B <Sole> ") + QByteArray::number(i)},
+                                   {"Tiratura", "007"},
+                                   {"Collaboratori", "not exported"}});
+    writeFile(file("Testate.pro"), archive);
+    const QString expectedPath = m_outside->filePath(QStringLiteral("expected.xls"));
+    QVERIFY(exportArchive(file("Testate.pro"), kExpTestate, expectedPath));
+    QFile expected(expectedPath);
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+
+    const Run r =
+        cli({QStringLiteral("export"), QStringLiteral("testate"), QStringLiteral("--format"), QStringLiteral("xls")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, expected.readAll());
+    QCOMPARE(r.out.count("<tr>"), 1 + (cards ? cards : kEmptyGridRows));
 }
 
 void TestCli::errorsAreOneLine_data() {
