@@ -554,9 +554,24 @@ void exportCards(Sink& out, const Archive& archive, bool csv) {
     out.write(block);
 }
 
+// An export never takes the place of the program's own files: an archive or the password store of the
+// program folder given as output by mistake would be lost.
+void refuseProgramFileAsOutput(const QString& output) {
+    if (output == QLatin1String("-"))
+        return;
+    const QFileInfo target(output);
+    static const QRegularExpression ownFile(
+        QStringLiteral("^(Autori\\.pro|Testate\\.pro|[0-9]{4}\\.art|unins000\\.dll)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (QFileInfo(target.absolutePath()).canonicalFilePath() == QFileInfo(programFolder()).canonicalFilePath() &&
+        ownFile.match(target.fileName()).hasMatch())
+        unavailable(QStringLiteral("%1 è un file del programma: scegliere un altro file di uscita").arg(output));
+}
+
 Status runExport(const Request& r) {
     const Archive& archive = *r.archive;
     requireArchive(archive);
+    refuseProgramFileAsOutput(r.output);
     Sink out(r.output);
     try {
         if (r.format == QLatin1String("xls"))

@@ -495,6 +495,12 @@ void TestCli::errorsAreOneLine_data() {
     QTest::newRow("folder in an archive's place") << QStringList{"search", "2024"} << 4 << "al posto dell'archivio";
     QTest::newRow("folder that does not exist") << QStringList{"--folder", "/nonexistent/x", "check"} << 4
                                                 << "la cartella del programma /nonexistent/x/ non esiste";
+    QTest::newRow("export over an archive")
+        << QStringList{"export", "autori", "--format=csv", "--output", "{folder}/2024.art"} << 4
+        << "{folder}/2024.art è un file del programma";
+    QTest::newRow("export over the password store")
+        << QStringList{"export", "autori", "--format=json", "--output", "{folder}/unins000.dll"} << 4
+        << "{folder}/unins000.dll è un file del programma";
     QTest::newRow("export without format") << QStringList{"export", "autori"} << 3 << "manca --format";
     QTest::newRow("option of another command") << QStringList{"check", "--json"} << 3 << "--json vale solo";
 }
@@ -503,6 +509,8 @@ void TestCli::errorsAreOneLine() {
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QFETCH(QString, message);
+    args.replaceInStrings(QStringLiteral("{folder}"), m_dir->path());
+    message.replace(QStringLiteral("{folder}"), m_dir->path());
     writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Uno"}}) + card(kAutore, {{"Autore", "Due"}}));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("2024.art")));
     const QStringList before = folderState(m_dir->path());
