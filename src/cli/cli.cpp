@@ -162,7 +162,8 @@ Options parseOptions(const QStringList& args) {
     return o;
 }
 
-// Where a command writes: standard output, or a file replaced only once it is complete.
+// Where a command writes: standard output, or a file replaced only once it is complete. Both are
+// buffered (stdout in 64 KB blocks when it is not a terminal), so output goes piece by piece.
 class Sink {
 public:
     explicit Sink(const QString& target) {
@@ -432,17 +433,10 @@ Status runSearch(const Request& r) {
                 numbers.push_back(f.number);
             writeCardsAsJson(out, archive, numbers);
         } else {
-            QByteArray block;
             for (const FoundCard& f : found) {
-                if (r.withNumbers)
-                    block.append(QByteArray::number(f.number)).append('\t');
-                block.append(f.line.toUtf8()).append('\n');
-                if (block.size() > (1 << 16)) {
-                    out.write(block);
-                    block.clear();
-                }
+                QByteArray line = r.withNumbers ? QByteArray::number(f.number) + '\t' : QByteArray();
+                out.write(line.append(f.line.toUtf8()).append('\n'));
             }
-            out.write(block);
         }
     } catch (const RecordFileError& e) {
         unavailable(archiveFailure(archive, e));
@@ -500,15 +494,14 @@ void exportWorkbook(Sink& out, const Archive& archive) {
     const ExportTable& table = *archive.exportTable;
     const std::vector<const FieldSpec*> fields = exportedFields(table);
     const std::vector<workbook::Column> columns = workbookColumns(table);
-    QByteArray block = workbook::head(QString::fromUtf8(table.sheetName), columns);
+    out.write(workbook::head(QString::fromUtf8(table.sheetName), columns));
     QStringList cells(qsizetype(fields.size()));
     qint64 rows = 0;
+    QByteArray row;
     auto addRow = [&] {
-        workbook::appendRow(block, cells);
-        if (block.size() > (1 << 16)) {
-            out.write(block);
-            block.clear();
-        }
+        row.clear();
+        workbook::appendRow(row, cells);
+        out.write(row);
     };
     scanCards(
         archive.path(), archive.layout(),
@@ -524,34 +517,26 @@ void exportWorkbook(Sink& out, const Archive& archive) {
         for (int i = 0; i < kEmptyGridRows; ++i)
             addRow();
     }
-    block.append(workbook::tail());
-    out.write(block);
+    out.write(workbook::tail());
 }
 
 // Every field of every card, as CSV or as a JSON array of objects.
 void exportCards(Sink& out, const Archive& archive, bool csv) {
     const CardLayout& layout = archive.layout();
-    QByteArray block = csv ? cardexport::csvHeader(layout) : QByteArrayLiteral("[");
+    out.write(csv ? cardexport::csvHeader(layout) : QByteArrayLiteral("["));
     bool first = true;
     scanCards(
         archive.path(), layout,
         [&](const char* card, qint64 number) {
-            if (csv) {
-                block.append(cardexport::csvRow(layout, card, number));
-            } else {
-                block.append(first ? "\n  " : ",\n  ");
-                block.append(cardexport::jsonObject(layout, card, number, 4));
-            }
+            if (csv)
+                out.write(cardexport::csvRow(layout, card, number));
+            else
+                out.write((first ? "\n  " : ",\n  ") + cardexport::jsonObject(layout, card, number, 4));
             first = false;
-            if (block.size() > (1 << 16)) {
-                out.write(block);
-                block.clear();
-            }
         },
         OpenMode::ReadExisting);
     if (!csv)
-        block.append(first ? "]\n" : "\n]\n");
-    out.write(block);
+        out.write(first ? "]\n" : "\n]\n");
 }
 
 // An export never takes the place of the program's own files: an archive or the password store of the
