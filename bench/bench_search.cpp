@@ -196,8 +196,7 @@ int main(int argc, char** argv) {
             bestProcessSeconds("rg", {"-c", "-a", "-i", "-F", "--null-data", memoKey, articles}, {"LC_ALL=C"});
         const double rgRate = rgSeconds > 0 ? megabytes(articleBytes) / rgSeconds : -1;
         report("rg_memo_key", rgRate, "MB/s");
-        const double ddSeconds =
-            bestProcessSeconds("dd", {"if=" + articles, "of=/dev/null", "bs=1M"}, {"LC_ALL=C"});
+        const double ddSeconds = bestProcessSeconds("dd", {"if=" + articles, "of=/dev/null", "bs=1M"}, {"LC_ALL=C"});
         const double readRate = megabytes(articleBytes) / ddSeconds;
         report("read_limit_dd", readRate, "MB/s");
 
