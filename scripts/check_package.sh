@@ -17,7 +17,7 @@ fail() {
 desktop-file-validate "$root/packaging/it.foliarium.Foliarium.desktop"
 appstreamcli validate --no-net "$root/packaging/it.foliarium.Foliarium.metainfo.xml"
 
-cmake --build "$build" --target foliarium foliarium-cli >/dev/null
+cmake --build "$build" --target foliarium foliarium-cli manpages >/dev/null
 rm -f "$build"/foliarium_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/foliarium_*.deb)
@@ -27,7 +27,8 @@ dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
 for f in /usr/bin/foliarium /usr/bin/foliarium-cli /usr/lib/foliarium/Foliarium /usr/lib/foliarium/foliarium-cli \
     /usr/share/foliarium/unins000.dll /usr/share/applications/it.foliarium.Foliarium.desktop \
     /usr/share/icons/hicolor/scalable/apps/it.foliarium.Foliarium.svg \
-    /usr/share/metainfo/it.foliarium.Foliarium.metainfo.xml; do
+    /usr/share/metainfo/it.foliarium.Foliarium.metainfo.xml \
+    /usr/share/man/man1/foliarium.1.gz /usr/share/man/man1/foliarium-cli.1.gz; do
     grep -qx "$f" "$work/contents" || fail "the package lacks $f"
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "the dependencies were not computed"
