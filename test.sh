@@ -9,6 +9,8 @@ jobs=2
 cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/debug -j$jobs
 (cd build/debug && ctest --output-on-failure -j$jobs)
+# Installed as a Debian desktop program: package, desktop entry, metadata, launcher (from build/debug)
+bash scripts/check_package.sh build/debug
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFOLIARIUM_SANITIZE=ON -DFOLIARIUM_BUILD_BENCH=OFF >/dev/null
 cmake --build build/sanitize -j$jobs

@@ -11,6 +11,7 @@
 #include "core/search.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -66,6 +67,36 @@ qint64 grepCount(const QString& path, const QString& key) {
     if (!grep.waitForFinished(-1) || grep.exitStatus() != QProcess::NormalExit)
         return -1;
     return grep.readAllStandardOutput().trimmed().toLongLong();
+}
+
+// Wall time of one run of a program whose output is thrown away; -1 when it fails.
+double processSeconds(const QString& program, const QStringList& args, const QStringList& env = {}) {
+    QProcess p;
+    if (!env.isEmpty()) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const QString& pair : env)
+            e.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        p.setProcessEnvironment(e);
+    }
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() > 1)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double bestProcessSeconds(const QString& program, const QStringList& args, const QStringList& env = {}) {
+    double best = 1e30;
+    for (int i = 0; i < kRuns; ++i) {
+        const double s = processSeconds(program, args, env);
+        if (s < 0)
+            return -1;
+        best = std::min(best, s);
+    }
+    return best;
 }
 
 } // namespace
@@ -160,6 +191,33 @@ int main(int argc, char** argv) {
         report("grep_memo_key", grepRate, "MB/s");
         report("grep_found_records", double(grepFound), "records", 0);
 
+        // Two more yardsticks on the same file: ripgrep, and reading it whole with nothing done (dd).
+        const double rgSeconds =
+            bestProcessSeconds("rg", {"-c", "-a", "-i", "-F", "--null-data", memoKey, articles}, {"LC_ALL=C"});
+        const double rgRate = rgSeconds > 0 ? megabytes(articleBytes) / rgSeconds : -1;
+        report("rg_memo_key", rgRate, "MB/s");
+        const double ddSeconds = bestProcessSeconds("dd", {"if=" + articles, "of=/dev/null", "bs=1M"}, {"LC_ALL=C"});
+        const double readRate = megabytes(articleBytes) / ddSeconds;
+        report("read_limit_dd", readRate, "MB/s");
+
+        // foliarium-cli on the same year, from a program folder of its own: the whole tool (start,
+        // password check, scan, lines written) against the scan alone and the yardsticks.
+        const QString folder = dir.filePath("cli");
+        QDir().mkpath(folder);
+        QFile::link(articles, folder + "/2024.art");
+        QFile::copy(FOLIARIUM_PASSWORD_STORE, folder + "/unins000.dll");
+        QFile password(dir.filePath("password"));
+        if (password.open(QIODevice::WriteOnly))
+            password.write("varcodiprovaok\n");
+        password.close();
+        const QStringList cliBase{"--folder", folder, "--password-file", password.fileName()};
+        const double cliSearchSeconds =
+            bestProcessSeconds(FOLIARIUM_CLI, cliBase + QStringList{"search", "2024", "Testo=" + memoKey});
+        const double cliSearchRate = megabytes(articleBytes) / cliSearchSeconds;
+        report("cli_search_100k", cliSearchRate, "MB/s");
+        const double cliCheckSeconds = bestProcessSeconds(FOLIARIUM_CLI, cliBase + QStringList{"check"});
+        report("cli_check_100k", megabytes(articleBytes) / cliCheckSeconds, "MB/s");
+
         // Every card found: its line built, then the lines put in listing order.
         std::vector<FoundCard> all;
         const double listSeconds = bestSeconds([&] { all = findCards(articles, kTrovaBibliografie, {}); });
@@ -183,6 +241,10 @@ int main(int argc, char** argv) {
         alone.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--list-all"), articles});
         if (alone.waitForFinished(-1) && alone.exitCode() == 0)
             std::fputs(alone.readAllStandardOutput().constData(), stdout);
+        report("cli_vs_grep", cliSearchRate / grepRate, "", 2);
+        report("cli_vs_rg", cliSearchRate / rgRate, "", 2);
+        report("scan_vs_rg", memoRate / rgRate, "", 2);
+        report("scan_vs_read_limit", memoRate / readRate, "", 2);
         report("scan_vs_grep", memoRate / grepRate, "", 2);
     } catch (const RecordFileError& e) {
         std::fprintf(stderr, "%s\n", e.what());

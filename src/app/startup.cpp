@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -75,6 +76,16 @@ int runFoliarium(int argc, char** argv) {
     installFontSubstitutes();
     createProgramWindows();
     showFirstWindow();
+    // Packaging checks start the installed program without anyone at the screen: with this variable
+    // set it reports that the password window is up and ends at once.
+    if (qEnvironmentVariableIsSet("FOLIARIUM_TEST_QUIT_WHEN_SHOWN"))
+        QTimer::singleShot(0, [] {
+            QWidget* password = longLived().password;
+            const bool shown = password && password->isVisible();
+            std::fprintf(stdout, shown ? "Foliarium: TfrmPassword shown\n" : "Foliarium: TfrmPassword not shown\n");
+            std::fflush(stdout);
+            QApplication::exit(shown ? 0 : 1);
+        });
     const int result = QApplication::exec();
     destroyProgramWindows();
     return result;

@@ -58,6 +58,10 @@ bool appendEquivalent(char16_t c, QByteArray& out, int depth = 0) {
 
 } // namespace
 
+bool isUndefined(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0x9F && kHigh[byte - 0x80] == 0;
+}
+
 QChar toChar(unsigned char byte) {
     return QChar(kDecode.chars[byte]);
 }

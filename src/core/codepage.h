@@ -12,6 +12,9 @@ namespace cp1252 {
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same value, so they survive a round trip.
 QChar toChar(unsigned char byte);
 
+// True for the five bytes the code page leaves undefined.
+bool isUndefined(unsigned char byte);
+
 // Bytes to text, byte for byte.
 QString toUnicode(QByteArrayView bytes);
 

@@ -42,13 +42,14 @@ private:
 
 } // namespace
 
-RecordFile::RecordFile(const QString& path, int cardSize) : m_path(path), m_cardSize(cardSize) {
+RecordFile::RecordFile(const QString& path, int cardSize, OpenMode mode) : m_path(path), m_cardSize(cardSize) {
     if (cardSize <= 0)
         throw RecordFileError("invalid card size");
     const QByteArray native = QFile::encodeName(path);
     // O_CREAT without O_TRUNC: an existing file is opened as it is, a missing one is created empty.
     // A folder, or a file that cannot be opened for writing, is a failure; nothing is replaced.
-    m_fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int flags = mode == OpenMode::ReadExisting ? O_RDONLY : O_RDWR | O_CREAT;
+    m_fd = ::open(native.constData(), flags | O_CLOEXEC, 0666);
     if (m_fd < 0)
         fail(path, "cannot open", errno);
     struct stat st {};

@@ -12,11 +12,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How an archive is opened: as the windows do (read and write, a missing file created empty), or
+// for reading alone by tools that must leave the folder as they found it (a missing file is an error).
+enum class OpenMode { CreateMissing, ReadExisting };
+
 class RecordFile {
 public:
     // Opens the file for reading and writing, creating it empty only where no file exists.
     // An existing file that cannot be opened is an error, never replaced. Position 0.
-    RecordFile(const QString& path, int cardSize);
+    RecordFile(const QString& path, int cardSize, OpenMode mode = OpenMode::CreateMissing);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;

@@ -140,8 +140,8 @@ bool CardMatcher::matches(const char* card) const {
 }
 
 void scanCards(const QString& path, const CardLayout& layout,
-               const std::function<void(const char* card, qint64 number)>& visit) {
-    RecordFile file(path, layout.size);
+               const std::function<void(const char* card, qint64 number)>& visit, OpenMode mode) {
+    RecordFile file(path, layout.size, mode);
     const int fd = file.handle();
     const qint64 cards = file.count();
     if (cards == 0)
@@ -164,28 +164,33 @@ void scanCards(const QString& path, const CardLayout& layout,
     file.close();
 }
 
-std::vector<FoundCard> findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts) {
+std::vector<FoundCard> findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+                                 OpenMode mode) {
     const CardMatcher matcher(table, boxTexts);
     std::vector<FoundCard> found;
     if (matcher.findsNothing()) {
-        RecordFile file(path, table.layout->size); // the archive is still opened (and made) as by any search
+        RecordFile file(path, table.layout->size, mode); // the archive is still opened (and made) as by any search
         return found;
     }
-    scanCards(path, *table.layout, [&](const char* card, qint64 number) {
-        if (matcher.matches(card))
-            found.push_back({listingLine(table, card), number});
-    });
+    scanCards(
+        path, *table.layout,
+        [&](const char* card, qint64 number) {
+            if (matcher.matches(card))
+                found.push_back({listingLine(table, card), number});
+        },
+        mode);
     return found;
 }
 
-std::vector<FoundCard> searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts) {
-    std::vector<FoundCard> found = findCards(path, table, boxTexts);
+std::vector<FoundCard> searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+                                     OpenMode mode) {
+    std::vector<FoundCard> found = findCards(path, table, boxTexts, mode);
     sortListing(found);
     return found;
 }
 
-QByteArray readCardAt(const QString& path, const CardLayout& layout, qint64 number) {
-    RecordFile file(path, layout.size);
+QByteArray readCardAt(const QString& path, const CardLayout& layout, qint64 number, OpenMode mode) {
+    RecordFile file(path, layout.size, mode);
     if (number < 1 || number > file.count())
         throw RecordFileError(QStringLiteral("%1: no card %2").arg(path).arg(number).toStdString());
     file.seek(number - 1);

@@ -61,16 +61,21 @@ struct FoundCard {
 // each card to `visit` with its 1-based number. The file is opened with open-or-create (a missing
 // archive is created empty) and closed on return; an incomplete tail is never read.
 // Throws RecordFileError when the file cannot be opened or read.
+// With OpenMode::ReadExisting the archive is only read, and a missing one is an error.
 void scanCards(const QString& path, const CardLayout& layout,
-               const std::function<void(const char* card, qint64 number)>& visit);
+               const std::function<void(const char* card, qint64 number)>& visit,
+               OpenMode mode = OpenMode::CreateMissing);
 
 // The cards of the archive at `path` that match the box texts, in file order.
 // Throws RecordFileError.
-std::vector<FoundCard> findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts);
+std::vector<FoundCard> findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+                                 OpenMode mode = OpenMode::CreateMissing);
 
 // findCards, then the lines in listing order: what a search window lists.
-std::vector<FoundCard> searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts);
+std::vector<FoundCard> searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+                                     OpenMode mode = OpenMode::CreateMissing);
 
 // Card `number` (1-based) of an archive, read on its own. Throws RecordFileError when the file
 // cannot be opened or holds no such card.
-QByteArray readCardAt(const QString& path, const CardLayout& layout, qint64 number);
+QByteArray readCardAt(const QString& path, const CardLayout& layout, qint64 number,
+                      OpenMode mode = OpenMode::CreateMissing);

@@ -7,7 +7,7 @@
 #include "picture.h"
 
 #include "core/inistore.h"
-#include "core/programfolder.h"
+#include "core/passwordcheck.h"
 #include "core/scrambler.h"
 #include "core/text.h"
 
@@ -184,13 +184,12 @@ bool TfrmCambiaPassword::txtConfermaKeyDown(QKeyEvent* key) {
 }
 
 void TfrmCambiaPassword::cmdOKClick() {
-    const QString store = programFile(QStringLiteral("unins000.dll"));
+    const QString store = passwordcheck::storePath();
     try {
-        lblMemory->setText(ini::readValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), QString()));
+        lblMemory->setText(passwordcheck::readStoredValue(store));
         lblMemory->setText(Crypt::DecodeText(lblMemory->text()));
-        const QString stored = text::trimmed(lblMemory->text());
 
-        if (text::trimmed(text::upperAZ(txtPasswordOld->text())) != stored) {
+        if (!passwordcheck::matchesStored(lblMemory->text(), txtPasswordOld->text())) {
             showMessage(this, MessageKind::Plain, kVecchiaErrata);
             txtPasswordOld->clear();
             txtPasswordOld->setFocus(Qt::OtherFocusReason);
@@ -204,7 +203,7 @@ void TfrmCambiaPassword::cmdOKClick() {
             txtPasswordNew->setFocus(Qt::OtherFocusReason);
             return;
         }
-        const QString plain = text::trimmed(text::upperAZ(txtPasswordNew->text()));
+        const QString plain = passwordcheck::plainForm(txtPasswordNew->text());
         if (!Crypt::fitsScrambler(plain)) {
             showMessage(this, MessageKind::Plain, kNonAmmessa);
             txtPasswordNew->clear();

@@ -5,8 +5,7 @@
 #include "navigation.h"
 #include "picture.h"
 
-#include "core/inistore.h"
-#include "core/programfolder.h"
+#include "core/passwordcheck.h"
 #include "core/scrambler.h"
 #include "core/text.h"
 
@@ -115,12 +114,9 @@ bool TfrmPassword::txtPasswordKeyDown(QKeyEvent* key) {
 
 void TfrmPassword::cmdOKClick() {
     try {
-        const QString store = programFile(QStringLiteral("unins000.dll"));
-        lblMemory->setText(ini::readValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), QString()));
+        lblMemory->setText(passwordcheck::readStoredValue(passwordcheck::storePath()));
         lblMemory->setText(Crypt::DecodeText(lblMemory->text()));
-        const QString stored = text::trimmed(lblMemory->text());
-        const QString typed = text::trimmed(text::upperAZ(txtPassword->text()));
-        if (typed == stored) {
+        if (passwordcheck::matchesStored(lblMemory->text(), txtPassword->text())) {
             handOver(this, longLived().avvio);
             return;
         }

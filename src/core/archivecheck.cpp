@@ -1,0 +1,91 @@
+#include "archivecheck.h"
+
+#include "codepage.h"
+#include "recordfile.h"
+#include "search.h"
+
+#include <QFileInfo>
+
+#include <array>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+struct UndefinedTable {
+    std::array<bool, 256> undefined{};
+    UndefinedTable() {
+        for (int b = 0; b < 256; ++b)
+            undefined[size_t(b)] = cp1252::isUndefined(static_cast<unsigned char>(b));
+    }
+};
+
+// The undefined bytes all have their high bit set: blocks of plain ASCII are passed over sixteen at a time.
+int countUndefined(const unsigned char* text, qsizetype length) {
+    static const UndefinedTable table;
+    int count = 0;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= length; i += 16) {
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i))));
+        while (mask != 0) {
+            count += table.undefined[text[i + unsigned(__builtin_ctz(mask))]];
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < length; ++i)
+        count += table.undefined[text[i]];
+    return count;
+}
+
+} // namespace
+
+ArchiveHealth checkArchive(const QString& path, const CardLayout& layout, int maxFindings) {
+    ArchiveHealth health;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return health; // Missing
+    if (!info.isFile()) {
+        health.state = ArchiveHealth::NotAFile;
+        return health;
+    }
+    auto keep = [&](const FieldFinding& finding) {
+        if (qsizetype(health.findings.size()) < maxFindings)
+            health.findings.push_back(finding);
+    };
+    try {
+        qint64 read = 0;
+        scanCards(
+            path, layout,
+            [&](const char* card, qint64 number) {
+                read = number;
+                for (const FieldSpec& field : layout.fields) {
+                    const auto* start = reinterpret_cast<const unsigned char*>(card + field.offset);
+                    const void* zero = std::memchr(start, 0, size_t(field.width));
+                    const qsizetype length = zero ? static_cast<const unsigned char*>(zero) - start : field.width;
+                    if (!zero) {
+                        ++health.fieldsWithoutZero;
+                        keep({FieldFinding::NoZeroByte, number, &field, 0});
+                    }
+                    if (const int undefined = countUndefined(start, length)) {
+                        health.undefinedBytes += undefined;
+                        ++health.fieldsWithUndefined;
+                        keep({FieldFinding::UndefinedBytes, number, &field, undefined});
+                    }
+                }
+            },
+            OpenMode::ReadExisting);
+        health.wholeCards = read;
+        health.sizeBytes = QFileInfo(path).size();
+        health.tailBytes = health.sizeBytes % layout.size;
+        health.state = ArchiveHealth::Checked;
+    } catch (const RecordFileError& e) {
+        health.state = ArchiveHealth::Unreadable;
+        health.error = QString::fromStdString(e.what());
+    }
+    return health;
+}

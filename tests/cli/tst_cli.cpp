@@ -1,0 +1,526 @@
+// foliarium-cli run as a user runs it: the real executable on fixture folders, its output and exit
+// status against values built here; the password on a pseudo-terminal; CSV and JSON read back by
+// Python's csv and json modules.
+#include "core/cardlayout.h"
+#include "core/codepage.h"
+#include "core/exporttable.h"
+#include "core/search.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kPassword = QStringLiteral("varcodiprovaok");
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+    QStringList errLines() const { return QString::fromUtf8(err).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    QStringList outLines() const { return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+Run runProgram(const QString& program, const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted())
+        qFatal("cannot start %s", qPrintable(program));
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        qFatal("%s did not finish", qPrintable(program));
+    Run r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// A card whose fields hold the given bytes (Windows-1252) from their first byte on; the rest of each
+// field stays zero unless `leftover` fills it first.
+QByteArray card(const CardLayout& layout, const QList<QPair<const char*, QByteArray>>& fields, char leftover = '\0') {
+    QByteArray c(layout.size, leftover);
+    for (const FieldSpec& f : layout.fields)
+        c[f.offset] = '\0';
+    for (const auto& [name, bytes] : fields) {
+        const FieldSpec* f = layout.field(QString::fromLatin1(name));
+        if (!f || bytes.size() > f->width)
+            qFatal("bad test field %s", name);
+        c.replace(f->offset, bytes.size(), bytes);
+        if (bytes.size() < f->width)
+            c[f->offset + bytes.size()] = '\0';
+    }
+    return c;
+}
+
+QByteArray latin(const char16_t* text) {
+    return cp1252::fromUnicode(QStringView(text));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Name, size and content hash of every entry under a folder: "nothing was touched" in one value.
+QStringList folderState(const QString& folder) {
+    QStringList state;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QString entry = QDir(folder).relativeFilePath(path);
+        QFile f(path);
+        if (QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
+            entry += QLatin1Char(' ') + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+        state.append(entry);
+    }
+    state.sort();
+    return state;
+}
+
+QString fitted(const QString& s, int width) {
+    return s.left(width).leftJustified(width, QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void helpListsCommandsAndStatuses();
+    void password_data();
+    void password();
+    void passwordAskedOnTerminalWithoutEcho_data();
+    void passwordAskedOnTerminalWithoutEcho();
+    void checkSoundFolder();
+    void checkReportsWhatNeedsAttention();
+    void searchListsCardsInListingOrder();
+    void searchAgreesWithSearchEngine();
+    void showCard();
+    void exportCsvAndJsonReadBackByPython();
+    void exportToFileReplacesItWhole();
+    void exportWorkbookAsTheExportWindowWritesIt_data();
+    void exportWorkbookAsTheExportWindowWritesIt();
+    void errorsAreOneLine_data();
+    void errorsAreOneLine();
+
+private:
+    Run cli(const QStringList& args, const QString& password = kPassword);
+    QString file(const QString& name) const { return m_dir->filePath(name); }
+    QString m_cli = QStringLiteral(FOLIARIUM_CLI);
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_outside; // password files and outputs, apart from the folder
+};
+
+void TestCli::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_outside = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid() && m_outside->isValid());
+    QVERIFY(QFile::copy(QStringLiteral(FOLIARIUM_SOURCE_DIR "/data/unins000.dll"), file("unins000.dll")));
+}
+
+Run TestCli::cli(const QStringList& args, const QString& password) {
+    const QString passwordFile = m_outside->filePath(QStringLiteral("password"));
+    QFile f(passwordFile);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the password file");
+    f.write(password.toUtf8() + "\n");
+    f.close();
+    return runProgram(
+        m_cli,
+        QStringList{QStringLiteral("--folder"), m_dir->path(), QStringLiteral("--password-file"), passwordFile} + args);
+}
+
+void TestCli::helpListsCommandsAndStatuses() {
+    const Run r = runProgram(m_cli, {QStringLiteral("--help")});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.err.isEmpty());
+    const QString help = QString::fromUtf8(r.out);
+    for (const char* word : {"check", "search ARCHIVIO CAMPO=CHIAVE", "show ARCHIVIO N", "--format xls|csv|json",
+                             "--folder", "--password-file", "--number", "--json", "--output", "Stato di uscita"})
+        QVERIFY2(help.contains(QLatin1String(word)), word);
+    for (int status = 0; status <= 4; ++status)
+        QVERIFY(help.contains(QRegularExpression(QStringLiteral("\\n  %1  \\S").arg(status))));
+}
+
+void TestCli::password_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("status");
+    QTest::newRow("as installed") << kPassword << 0;
+    QTest::newRow("a-z in capitals, blanks around") << QStringLiteral("  VarCodiProvaOK \t") << 0;
+    QTest::newRow("wrong") << QStringLiteral("varcodiprova") << 2;
+    QTest::newRow("empty") << QString() << 2;
+}
+
+void TestCli::password() {
+    QFETCH(QString, typed);
+    QFETCH(int, status);
+    writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga"}}));
+    const QStringList before = folderState(m_dir->path());
+    const Run r = cli({QStringLiteral("show"), QStringLiteral("autori"), QStringLiteral("1")}, typed);
+    QCOMPARE(r.status, status);
+    if (status == 2) {
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(r.errLines(), QStringList{QStringLiteral("foliarium-cli: Attenzione: password errata.")});
+    } else {
+        QVERIFY(r.out.contains("Autore: Verga\n"));
+    }
+    QCOMPARE(folderState(m_dir->path()), before);
+}
+
+void TestCli::passwordAskedOnTerminalWithoutEcho_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("status");
+    QTest::newRow("right") << QStringLiteral("VarCodiProvaOk") << 0;
+    QTest::newRow("wrong") << QStringLiteral("sbagliataXYZ") << 2;
+}
+
+void TestCli::passwordAskedOnTerminalWithoutEcho() {
+    QFETCH(QString, typed);
+    QFETCH(int, status);
+    // The tool runs on a pseudo-terminal; the script types when the prompt appears and reports what the
+    // terminal showed.
+    const Run r =
+        runProgram(QStringLiteral("python3"), {QStringLiteral(FOLIARIUM_TEST_DIR "/cli/on_terminal.py"), typed, m_cli,
+                                               QStringLiteral("--folder"), m_dir->path(), QStringLiteral("check")});
+    QVERIFY2(r.status >= 0, r.err.constData());
+    const QJsonObject result = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(result.value("status").toInt(), status);
+    const QString screen = result.value("screen").toString();
+    QVERIFY2(screen.startsWith(QStringLiteral("Password di accesso: ")), qPrintable(screen));
+    QVERIFY2(!screen.contains(typed), qPrintable(screen));
+    if (status == 0)
+        QVERIFY(screen.contains(QStringLiteral("Esito: nessun archivio da controllare.")));
+    else
+        QVERIFY(screen.contains(QStringLiteral("Attenzione: password errata.")));
+    QVERIFY(result.value("echo_restored").toBool());
+}
+
+void TestCli::checkSoundFolder() {
+    writeFile(file("Autori.pro"), card(kAutore, {{"Autore", latin(u"Pirandello")}}) + card(kAutore, {}));
+    writeFile(file("2023.art"), card(kArticolo, {{"Titolo", latin(u"Perché")}}, 'x'));
+    const QStringList before = folderState(m_dir->path());
+    const Run r = cli({QStringLiteral("check")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.outLines(), (QStringList{
+                               QStringLiteral("Autori.pro: 2 schede intere"),
+                               QStringLiteral("Testate.pro: assente (il programma lo crea al primo uso)"),
+                               QStringLiteral("2023.art: 1 scheda intera"),
+                               QStringLiteral("Esito: nessun archivio da controllare."),
+                           }));
+    QCOMPARE(folderState(m_dir->path()), before); // read-only: the missing Testate.pro is not made
+}
+
+void TestCli::checkReportsWhatNeedsAttention() {
+    // Authors: two whole cards and 100 bytes of a third (a save cut short); the second card's Nazione
+    // fills its 51 bytes with no zero byte.
+    writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga"}}) +
+                                      card(kAutore, {{"Autore", "Svevo"}, {"Nazione", QByteArray(51, 'I')}}) +
+                                      QByteArray(100, 'z'));
+    // Sources: undefined bytes 0x81 and 0x9D in the name; 0x8D after the zero byte is a leftover and
+    // does not count.
+    QByteArray testata = card(kTestata, {{"Testata", QByteArray("Il Mattino\x81\x9D")}});
+    testata[kTestata.field(u"Telefono")->offset + 5] = '\x8D';
+    writeFile(file("Testate.pro"), testata);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("2024.art")));
+    writeFile(file("2025.art"), card(kArticolo, {{"Titolo", "Uno"}}));
+    writeFile(file("notes.art"), QByteArray(10, 'x')); // not a year: not an archive of the program
+    const QStringList before = folderState(m_dir->path());
+
+    const Run r = cli({QStringLiteral("check")});
+    QCOMPARE(r.status, 1);
+    QVERIFY(r.err.isEmpty());
+    QCOMPARE(
+        r.outLines(),
+        (QStringList{
+            QStringLiteral("Autori.pro: 2 schede intere; da controllare:"),
+            QStringLiteral("  coda incompleta di 100 byte dopo l'ultima scheda intera (il programma non la legge)"),
+            QStringLiteral("  1 campo senza byte zero (letti per tutta la larghezza)"),
+            QStringLiteral("  scheda 2, campo Nazione: manca il byte zero"),
+            QStringLiteral("Testate.pro: 1 scheda intera; da controllare:"),
+            QStringLiteral("  2 byte non definiti in Windows-1252 in 1 campo"),
+            QStringLiteral("  scheda 1, campo Testata: 2 byte non definiti in Windows-1252"),
+            QStringLiteral("2024.art: al suo posto c'è una cartella o un altro oggetto che non è un file; "
+                           "da controllare"),
+            QStringLiteral("2025.art: 1 scheda intera"),
+            QStringLiteral("Esito: 3 archivi su 4 da controllare."),
+        }));
+    QCOMPARE(folderState(m_dir->path()), before);
+}
+
+void TestCli::searchListsCardsInListingOrder() {
+    writeFile(file("2024.art"),
+              card(kArticolo, {{"Titolo", latin(u"Zeta: la città")},
+                               {"DataPub", "01/02/2024"},
+                               {"Autore", "Rossi Mario"},
+                               {"Testata", "  Corriere  "}}) +
+                  card(kArticolo, {{"Titolo", "altro"}, {"Autore", "Bianchi"}}) +
+                  card(kArticolo, {{"Titolo", latin(u"alfa È")}, {"Autore", "ROSSI Anna"}, {"Testata", "Il Giorno"}}));
+    const QString zeta = fitted(QStringLiteral("Zeta: la città"), 50) + QStringLiteral("  Data: 01/02/2024") +
+                         QStringLiteral("  Autore: ") + fitted(QStringLiteral("Rossi Mario"), 30) +
+                         QStringLiteral("  Testata: Corriere");
+    const QString alfa = fitted(QStringLiteral("alfa È"), 50) + QStringLiteral("  Data: ") + fitted(QString(), 10) +
+                         QStringLiteral("  Autore: ") + fitted(QStringLiteral("ROSSI Anna"), 30) +
+                         QStringLiteral("  Testata: Il Giorno");
+
+    Run r = cli({QStringLiteral("search"), QStringLiteral("2024"), QStringLiteral("autore=rossi ")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.outLines(), (QStringList{alfa, zeta}));
+
+    r = cli({QStringLiteral("search"), QStringLiteral("--number"), QStringLiteral("2024"),
+             QStringLiteral("Autore=ROSSI"), QStringLiteral("Titolo=CITTÀ")});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.out.isEmpty()); // À is not folded to à
+    r = cli({QStringLiteral("search"), QStringLiteral("--number"), QStringLiteral("2024"),
+             QStringLiteral("Autore=ROSSI"), QStringLiteral("Titolo=CITTà")});
+    QCOMPARE(r.outLines(), QStringList{QStringLiteral("1\t") + zeta});
+
+    r = cli(
+        {QStringLiteral("search"), QStringLiteral("--json"), QStringLiteral("2024"), QStringLiteral("Testata=gior")});
+    QCOMPARE(r.status, 0);
+    const QJsonArray cards = QJsonDocument::fromJson(r.out).array();
+    QCOMPARE(cards.size(), 1);
+    QCOMPARE(cards[0].toObject().value("Numero").toInt(), 3);
+    QCOMPARE(cards[0].toObject().value("Titolo").toString(), QStringLiteral("alfa È"));
+    QCOMPARE(cards[0].toObject().size(), 1 + int(kArticolo.fields.size()));
+}
+
+void TestCli::searchAgreesWithSearchEngine() {
+    // Random cards over a small alphabet with both cases, accented letters and leftovers after the
+    // zero bytes; random criteria. The tool must list what the search windows' engine lists.
+    QRandomGenerator random(20261212);
+    const QString alphabet = QStringLiteral("aAbBèÈ ròO");
+    auto word = [&](int maxLength) {
+        QString s;
+        const int n = int(random.bounded(maxLength + 1));
+        for (int i = 0; i < n; ++i)
+            s += alphabet[int(random.bounded(alphabet.size()))];
+        return s;
+    };
+    const SearchTable& table = kTrovaAutori;
+    QByteArray archive;
+    for (int i = 0; i < 400; ++i) {
+        QList<QPair<const char*, QByteArray>> fields;
+        for (const CriterionBox& box : table.boxes)
+            if (random.bounded(3) != 0)
+                fields.append({box.field->name, cp1252::fromUnicode(word(box.field->memo ? 40 : 12))});
+        archive += card(*table.layout, fields, random.bounded(2) ? 'a' : '\0');
+    }
+    writeFile(file("Autori.pro"), archive);
+
+    int roundsFiltering = 0; // rounds that found some cards but not all
+    for (int round = 0; round < 12; ++round) {
+        QStringList boxTexts(kCriterionBoxCount);
+        QList<bool> used(kCriterionBoxCount, false);
+        QStringList args{QStringLiteral("search"), QStringLiteral("--number"), QStringLiteral("autori")};
+        for (int k = 0; k < int(random.bounded(3)); ++k) {
+            const int box = int(random.bounded(kCriterionBoxCount));
+            if (used[box])
+                continue;
+            used[box] = true;
+            boxTexts[box] = word(2);
+            args.append(QLatin1String(table.boxes[size_t(box)].field->name) + QLatin1Char('=') + boxTexts[box]);
+        }
+        QStringList expected;
+        for (const FoundCard& f : searchArchive(file("Autori.pro"), table, boxTexts))
+            expected.append(QString::number(f.number) + QLatin1Char('\t') + f.line);
+        const Run r = cli(args);
+        QVERIFY2(r.status == 0, r.err.constData());
+        QCOMPARE(QString::fromUtf8(r.out).split(QLatin1Char('\n')).mid(0, expected.size()), expected);
+        QCOMPARE(r.out.count('\n'), expected.size());
+        roundsFiltering += expected.size() > 0 && expected.size() < 400;
+    }
+    QVERIFY(roundsFiltering >= 4);
+}
+
+void TestCli::showCard() {
+    writeFile(file("Testate.pro"),
+              card(kTestata, {{"Testata", "Primo"}}) + card(kTestata, {{"Testata", latin(u"La Gazzetta è \"nostra\"")},
+                                                                       {"Collaboratori", "Verga\r\nSvevo\r\n"},
+                                                                       {"Telefono", QByteArray(51, '7')}}));
+    Run r = cli({QStringLiteral("show"), QStringLiteral("testate"), QStringLiteral("2")});
+    QCOMPARE(r.status, 0);
+    const QString text = QString::fromUtf8(r.out);
+    QVERIFY(text.startsWith(QStringLiteral("Scheda 2 di Testate.pro\nTestata: La Gazzetta è \"nostra\"\n")));
+    QVERIFY(text.contains(QStringLiteral("\nCollaboratori:\n    Verga\n    Svevo\n    \nEmail: \n")));
+    QVERIFY(text.contains(QStringLiteral("\nTelefono: ") + QString(51, QLatin1Char('7')) + QLatin1Char('\n')));
+    QCOMPARE(r.outLines().size(), 1 + int(kTestata.fields.size()) + 3);
+
+    r = cli({QStringLiteral("show"), QStringLiteral("--json"), QStringLiteral("testate"), QStringLiteral("2")});
+    QCOMPARE(r.status, 0);
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(r.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(o.value("Numero").toInt(), 2);
+    QCOMPARE(o.value("Testata").toString(), QStringLiteral("La Gazzetta è \"nostra\""));
+    QCOMPARE(o.value("Collaboratori").toString(), QStringLiteral("Verga\nSvevo\n"));
+    QCOMPARE(o.value("Telefono").toString(), QString(51, QLatin1Char('7')));
+    QCOMPARE(o.value("Desc03").toString(), QString());
+}
+
+void TestCli::exportCsvAndJsonReadBackByPython() {
+    // Values that CSV must quote (comma, quote, line breaks) and JSON must escape (quote, backslash,
+    // control character), and letters outside ASCII.
+    const QList<QByteArray> names{latin(u"Città, \"La\""), QByteArray("back\\slash\x01"), QByteArray(""),
+                                  latin(u"Perché€")};
+    QByteArray archive;
+    for (const QByteArray& name : names)
+        archive += card(kAutore, {{"Autore", name}, {"Biografia", "riga 1\r\nriga 2"}, {"Giudizio", " ok "}});
+    writeFile(file("Autori.pro"), archive);
+
+    const QString csvPath = m_outside->filePath(QStringLiteral("autori.csv"));
+    Run r = cli({QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format"), QStringLiteral("csv"),
+                 QStringLiteral("--output"), csvPath});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.out.isEmpty());
+    const Run csvRead = runProgram(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import csv, json, sys\n"
+                        "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))))"),
+         csvPath});
+    QCOMPARE(csvRead.status, 0);
+    const QJsonArray rows = QJsonDocument::fromJson(csvRead.out).array();
+    QCOMPARE(rows.size(), 1 + names.size());
+    QCOMPARE(rows[0].toArray().size(), 1 + int(kAutore.fields.size()));
+    QCOMPARE(rows[0].toArray()[0].toString(), QStringLiteral("Numero"));
+    QCOMPARE(rows[0].toArray()[1].toString(), QStringLiteral("Autore"));
+    QCOMPARE(rows[0].toArray()[6].toString(), QStringLiteral("Biografia"));
+
+    const Run json = cli({QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format=json"),
+                          QStringLiteral("--output"), QStringLiteral("-")});
+    QCOMPARE(json.status, 0);
+    const QString jsonPath = m_outside->filePath(QStringLiteral("autori.json"));
+    writeFile(jsonPath, json.out);
+    const Run jsonRead = runProgram(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import json, sys\nprint(json.dumps(json.load(open(sys.argv[1], encoding='utf-8'))))"),
+         jsonPath});
+    QCOMPARE(jsonRead.status, 0);
+    const QJsonArray objects = QJsonDocument::fromJson(jsonRead.out).array();
+    QCOMPARE(objects.size(), names.size());
+
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = cp1252::toUnicode(names[i]);
+        const QJsonArray row = rows[i + 1].toArray();
+        QCOMPARE(row[0].toString(), QString::number(i + 1));
+        QCOMPARE(row[1].toString(), name);
+        QCOMPARE(row[6].toString(), QStringLiteral("riga 1\nriga 2"));
+        QCOMPARE(row[10].toString(), QStringLiteral(" ok "));
+        const QJsonObject o = objects[i].toObject();
+        QCOMPARE(o.value("Numero").toInt(), i + 1);
+        QCOMPARE(o.value("Autore").toString(), name);
+        QCOMPARE(o.value("Biografia").toString(), QStringLiteral("riga 1\nriga 2"));
+        QCOMPARE(o.value("Giudizio").toString(), QStringLiteral(" ok "));
+    }
+}
+
+void TestCli::exportToFileReplacesItWhole() {
+    writeFile(file("2024.art"), card(kArticolo, {{"Titolo", "Uno"}}));
+    const QString target = m_outside->filePath(QStringLiteral("articoli.csv"));
+    writeFile(target, "earlier export");
+    // A folder that does not exist: nothing is written, the status says so.
+    Run r = cli({QStringLiteral("export"), QStringLiteral("2024"), QStringLiteral("--format"), QStringLiteral("csv"),
+                 QStringLiteral("--output"), m_outside->filePath(QStringLiteral("none/articoli.csv"))});
+    QCOMPARE(r.status, 4);
+    QCOMPARE(r.errLines().size(), 1);
+    r = cli({QStringLiteral("export"), QStringLiteral("2024"), QStringLiteral("--format"), QStringLiteral("csv"),
+             QStringLiteral("--output"), target});
+    QCOMPARE(r.status, 0);
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray content = f.readAll();
+    QVERIFY(content.startsWith("Numero,Titolo,DataPub,"));
+    QVERIFY(content.endsWith("\r\n"));
+    QCOMPARE(content.count("\r\n"), 2);
+    QCOMPARE(QDir(m_outside->path()).entryList(QDir::Files).size(), 2); // the password file and the export
+}
+
+void TestCli::exportWorkbookAsTheExportWindowWritesIt_data() {
+    QTest::addColumn<int>("cards");
+    QTest::newRow("three cards") << 3;
+    QTest::newRow("empty archive: the grid's empty rows") << 0;
+}
+
+void TestCli::exportWorkbookAsTheExportWindowWritesIt() {
+    QFETCH(int, cards);
+    QByteArray archive;
+    for (int i = 0; i < cards; ++i)
+        archive += card(kTestata, {{"Testata", latin(u"  A & B <Sole> ") + QByteArray::number(i)},
+                                   {"Tiratura", "007"},
+                                   {"Collaboratori", "not exported"}});
+    writeFile(file("Testate.pro"), archive);
+    const QString expectedPath = m_outside->filePath(QStringLiteral("expected.xls"));
+    QVERIFY(exportArchive(file("Testate.pro"), kExpTestate, expectedPath));
+    QFile expected(expectedPath);
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+
+    const Run r =
+        cli({QStringLiteral("export"), QStringLiteral("testate"), QStringLiteral("--format"), QStringLiteral("xls")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, expected.readAll());
+    QCOMPARE(r.out.count("<tr>"), 1 + (cards ? cards : kEmptyGridRows));
+}
+
+void TestCli::errorsAreOneLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown command") << QStringList{"list"} << 3 << "comando sconosciuto: list";
+    QTest::newRow("unknown option") << QStringList{"--verbose", "check"} << 3 << "opzione sconosciuta: --verbose";
+    QTest::newRow("unknown archive") << QStringList{"show", "articoli", "1"} << 3 << "archivio sconosciuto: articoli";
+    QTest::newRow("unknown field") << QStringList{"search", "testate", "Titolo=x"} << 3
+                                   << "campo sconosciuto per l'archivio testate: Titolo";
+    QTest::newRow("field not searched") << QStringList{"search", "2024", "File01=x"} << 3
+                                        << "campo sconosciuto per l'archivio 2024: File01";
+    QTest::newRow("criterion without =") << QStringList{"search", "autori", "Verga"} << 3 << "criterio non valido";
+    QTest::newRow("not a card number") << QStringList{"show", "autori", "x"} << 3 << "numero di scheda non valido: x";
+    QTest::newRow("missing archive") << QStringList{"show", "2019", "1"} << 4 << "l'archivio 2019.art non c'è";
+    QTest::newRow("card out of range") << QStringList{"show", "autori", "3"} << 4
+                                       << "l'archivio Autori.pro ha 2 schede: la scheda 3 non c'è";
+    QTest::newRow("folder in an archive's place") << QStringList{"search", "2024"} << 4 << "al posto dell'archivio";
+    QTest::newRow("folder that does not exist") << QStringList{"--folder", "/nonexistent/x", "check"} << 4
+                                                << "la cartella del programma /nonexistent/x/ non esiste";
+    QTest::newRow("export over an archive")
+        << QStringList{"export", "autori", "--format=csv", "--output", "{folder}/2024.art"} << 4
+        << "{folder}/2024.art è un file del programma";
+    QTest::newRow("export over the password store")
+        << QStringList{"export", "autori", "--format=json", "--output", "{folder}/unins000.dll"} << 4
+        << "{folder}/unins000.dll è un file del programma";
+    QTest::newRow("export without format") << QStringList{"export", "autori"} << 3 << "manca --format";
+    QTest::newRow("option of another command") << QStringList{"check", "--json"} << 3 << "--json vale solo";
+}
+
+void TestCli::errorsAreOneLine() {
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    args.replaceInStrings(QStringLiteral("{folder}"), m_dir->path());
+    message.replace(QStringLiteral("{folder}"), m_dir->path());
+    writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Uno"}}) + card(kAutore, {{"Autore", "Due"}}));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("2024.art")));
+    const QStringList before = folderState(m_dir->path());
+    const Run r = cli(args);
+    QCOMPARE(r.status, status);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.errLines().size(), 1);
+    QVERIFY2(r.errLines().first().startsWith(QStringLiteral("foliarium-cli: ") + message), r.err.constData());
+    QCOMPARE(folderState(m_dir->path()), before);
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
