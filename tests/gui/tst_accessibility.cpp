@@ -2,6 +2,7 @@
 // use carries an accessible name, in every long-lived window and in the search windows.
 #include "search/searchwindow.h"
 #include "search/searchwindows.h"
+#include "shell/helpwindows.h"
 #include "support/testsupport.h"
 
 #include <QAbstractButton>
@@ -39,8 +40,8 @@ private slots:
     void longLivedWindows() {
         ProgramFixture program;
         const LongLivedWindows& w = program.windows();
-        for (QWidget* window : {w.password, w.avvio, w.cambiaPassword, w.autori, w.menuServizi, w.bibliografie,
-                                w.testate}) {
+        for (QWidget* window :
+             {w.password, w.avvio, w.cambiaPassword, w.autori, w.menuServizi, w.bibliografie, w.testate}) {
             QVERIFY(window);
             QVERIFY2(!window->accessibleName().isEmpty(), qPrintable(window->objectName()));
             QCOMPARE(unnamedControls(window), QStringList());
@@ -60,6 +61,18 @@ private slots:
             createSearchWindow(program.windows().autori, static_cast<SearchOpening>(opening)));
         QVERIFY(!window->accessibleName().isEmpty());
         QCOMPARE(unnamedControls(window.get()), QStringList());
+    }
+
+    void helpWindows() {
+        ProgramFixture program;
+        TfrmGuida guida(program.windows().avvio);
+        TfrmInfo info(program.windows().avvio);
+        TfrmSplash splash(program.windows().avvio);
+        for (QWidget* window :
+             {static_cast<QWidget*>(&guida), static_cast<QWidget*>(&info), static_cast<QWidget*>(&splash)}) {
+            QVERIFY2(!window->accessibleName().isEmpty(), qPrintable(window->objectName()));
+            QCOMPARE(unnamedControls(window), QStringList());
+        }
     }
 };
 
