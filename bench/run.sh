@@ -1,12 +1,14 @@
 #!/bin/sh
 # Builds the benchmarks in Release (in build-bench next to the sources) and runs the search benchmarks:
-# showing 100,000 found lines, then the archive scans against grep.
+# showing 100,000 found lines, printing them as a summary, then the archive scans against grep.
 # Arguments go to bench_search: [article cards] [author cards], e.g. "bench/run.sh 10000 5000" for a
 # quick run. The full run writes about 1.6 GB into the temporary folder.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOLIARIUM_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-bench" -j2 --target bench_search bench_searchlist
+cmake --build "$root/build-bench" -j2 --target bench_search bench_searchlist bench_report
 # The list first (its lines are made up), then the scans, which end with the comparison with grep.
 QT_QPA_PLATFORM=offscreen "$root/build-bench/bench/bench_searchlist"
+# The printed summary of 100,000 lines (its peak memory measured in a process of its own).
+QT_QPA_PLATFORM=offscreen "$root/build-bench/bench/bench_report"
 "$root/build-bench/bench/bench_search" "$@"

@@ -4,9 +4,11 @@
 #include "printdialog.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
+#include <QRawFont>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -224,8 +226,43 @@ void Report::paintPage(QPainter& painter, const QPaintDevice& device, int pageIn
             y += std::max(0.0, rect.height() - pitch * placed.lineCount);
         // The baseline sits where the font's height is centred in the line's pitch.
         const double baseline = (pitch - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+
+        // Left-aligned lines (the long lists) go out as runs of the font's glyphs, cut where the next
+        // glyph would cross the edge: no shaping and no measuring of each line, which a list of
+        // thousands of pages would feel. Text the font has no glyph for takes the general path.
+        QRawFont raw;
+        if ((style.alignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft) {
+            raw = QRawFont::fromFont(style.font);
+            if (raw.isValid())
+                raw.setPixelSize(style.font.pointSizeF() * device.logicalDpiY() / 72.0);
+        }
         for (int i = 0; i < placed.lineCount; ++i, y += pitch) {
-            const QString text = cutToWidth(style.lines[placed.firstLine + i], metrics, rect.width());
+            const QString& line = style.lines[placed.firstLine + i];
+            if (line.isEmpty())
+                continue;
+            if (raw.isValid()) {
+                QList<quint32> glyphs = raw.glyphIndexesForString(line);
+                if (!glyphs.contains(0u)) {
+                    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+                    QList<QPointF> positions;
+                    positions.reserve(glyphs.size());
+                    double x = 0;
+                    for (const QPointF& advance : advances) {
+                        if (x + advance.x() > rect.width() + kEpsilon)
+                            break;
+                        positions.append(QPointF(x, 0));
+                        x += advance.x();
+                    }
+                    glyphs.resize(positions.size());
+                    QGlyphRun run;
+                    run.setRawFont(raw);
+                    run.setGlyphIndexes(glyphs);
+                    run.setPositions(positions);
+                    painter.drawGlyphRun(QPointF(rect.left(), y + baseline), run);
+                    continue;
+                }
+            }
+            const QString text = cutToWidth(line, metrics, rect.width());
             if (text.isEmpty())
                 continue;
             double x = rect.left();
