@@ -294,7 +294,7 @@ bool writeTestate(const QString& path, int cards, unsigned seed) {
     });
 }
 
-std::vector<FoundCard> articleListing(int count) {
+std::vector<FoundCard> articleListing(int count, bool sorted) {
     static const char* const words[] = {"La",     "crisi",   "della",   "città",      "Venezia", "è",    "un",
                                         "nuovo",  "romanzo", "di",      "Pirandello", "perché",  "Roma", "mare",
                                         "storia", "Milano",  "libertà", "Garibaldi",  "opera",   "arte"};
@@ -313,7 +313,8 @@ std::vector<FoundCard> articleListing(int count) {
                              QStringLiteral("  Testata: Corriere della Sera");
         found.push_back({line, i + 1});
     }
-    sortListing(found);
+    if (sorted)
+        sortListing(found);
     return found;
 }
 

@@ -19,7 +19,8 @@ bool writeArticoli(const QString& path, int cards, unsigned seed = 1);
 bool writeAutori(const QString& path, int cards, unsigned seed = 2);
 bool writeTestate(const QString& path, int cards, unsigned seed = 3);
 
-// `count` listing lines of made-up articles, in listing order, as a search hands them to its list.
-std::vector<FoundCard> articleListing(int count);
+// `count` listing lines of made-up articles, in listing order (or as made, unsorted), as a search hands
+// them to its list.
+std::vector<FoundCard> articleListing(int count, bool sorted = true);
 
 } // namespace benchdata

@@ -3,6 +3,7 @@
 // peak memory of a process that does both and nothing else.
 //
 //   bench_report [lines]            (default 100000)
+//   bench_report --pdf <file> [lines] writes a summary of made-up lines (default 120) to look at
 //
 // Prints "report_prepare_100k: X ms" with the page count, "report_pdf_100k: X ms" and the pages per
 // second, then the peak memory against the listed text (UTF-16, as the list keeps it).
@@ -29,10 +30,10 @@ void figure(const char* name, double value, const char* unit, int decimals = 1) 
     std::printf("%s: %.*f %s\n", name, decimals, value, unit);
 }
 
-QStringList listedLines(int count) {
+QStringList listedLines(int count, bool sorted = true) {
     QStringList lines;
     lines.reserve(count);
-    for (FoundCard& f : benchdata::articleListing(count))
+    for (FoundCard& f : benchdata::articleListing(count, sorted))
         lines.append(std::move(f.line));
     return lines;
 }
@@ -52,9 +53,11 @@ bool paintToPdf(const report::Report& r, const QString& path) {
     return r.paint(&writer);
 }
 
-// Alone in its process: prepare and print once, then read the high-water mark of resident memory.
+// Alone in its process: prepare and print once, then read the high-water mark of resident memory. The
+// lines are made unsorted: sorting them is the search's work (and peak), not the print's.
 int memoryRun(int count) {
-    const QStringList lines = listedLines(count);
+    const double bare = peakMegabytes(); // the process before any line: Qt, fonts, the program's code
+    const QStringList lines = listedLines(count, false);
     qint64 listedBytes = 0;
     for (const QString& line : lines)
         listedBytes += line.size() * qint64(sizeof(QChar));
@@ -69,6 +72,8 @@ int memoryRun(int count) {
     figure("listed_text", listed, "MB");
     figure("report_peak_memory", peak, "MB");
     figure("report_peak_memory_vs_listed_text", peak / listed, "", 2);
+    figure("report_bare_process", bare, "MB");
+    figure("report_memory_above_bare_vs_listed_text", (peak - bare) / listed, "", 2);
     return 0;
 }
 
@@ -82,6 +87,12 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--memory"))
         return memoryRun(args[2].toInt());
+    if (args.size() >= 3 && args[1] == QLatin1String("--pdf")) { // a summary to look at
+        auto r = summary::makeReport();
+        summary::fill(*r, QStringLiteral("Riepilogo articoli in schedario"), listedLines(args.value(3, "120").toInt()));
+        r->prepare();
+        return paintToPdf(*r, args[2]) ? 0 : 1;
+    }
     const int count = args.size() > 1 ? std::max(1, args[1].toInt()) : 100000;
     const QStringList lines = listedLines(count);
 
