@@ -307,10 +307,11 @@ std::vector<FoundCard> articleListing(int count, bool sorted) {
         QString title;
         for (int w = length(random); w > 0; --w)
             title += QString::fromUtf8(words[pick(random)]) + QLatin1Char(' ');
-        const QString line = fitColumn(title, 50) + QStringLiteral("  Data: ") +
-                             fitColumn(QStringLiteral("%1/03/2023").arg(i % 28 + 1, 2, 10, QLatin1Char('0')), 10) +
-                             QStringLiteral("  Autore: ") + fitColumn(QString::fromUtf8(words[pick(random)]), 30) +
-                             QStringLiteral("  Testata: Corriere della Sera");
+        QString line = fitColumn(title, 50) + QStringLiteral("  Data: ") +
+                       fitColumn(QStringLiteral("%1/03/2023").arg(i % 28 + 1, 2, 10, QLatin1Char('0')), 10) +
+                       QStringLiteral("  Autore: ") + fitColumn(QString::fromUtf8(words[pick(random)]), 30) +
+                       QStringLiteral("  Testata: Corriere della Sera");
+        line.squeeze(); // as compact as the lines a search builds
         found.push_back({line, i + 1});
     }
     if (sorted)

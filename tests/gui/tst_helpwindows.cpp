@@ -99,6 +99,7 @@ private slots:
     void links_data();
     void links();
     void guideFromAFolderWithBlanks();
+    void design();
 };
 
 void TestHelpWindows::helpCommands_data() {
@@ -325,6 +326,44 @@ void TestHelpWindows::guideFromAFolderWithBlanks() {
     QDir::setCurrent(before);
     QCOMPARE(fixture->opened.commands, QStringList{QLatin1Char('"') + folder + QStringLiteral("Guida.pdf\"")});
     QCOMPARE(fixture->opened.targets.value(0), QUrl::fromLocalFile(folder + QStringLiteral("Guida.pdf")));
+}
+
+// The controls where and as the user expects them; "Chiudi" the only button, no title-bar buttons.
+void TestHelpWindows::design() {
+    QWidget* owner = longLived().avvio;
+    TfrmGuida guida(owner);
+    QCOMPARE(child<QLabel>(&guida, "lblTitolo")->text(), QStringLiteral("Argomento della guida."));
+    const QFont title = child<QLabel>(&guida, "lblTitolo")->font();
+    QCOMPARE(title.family(), QStringLiteral("Arial"));
+    QCOMPARE(title.pointSize(), 16);
+    QVERIFY(title.bold());
+    QCOMPARE(child<QLabel>(&guida, "lblTitolo")->palette().color(QPalette::WindowText), QColor(0xDC, 0x14, 0x3C));
+    auto* memo = child<QPlainTextEdit>(&guida, "txtGuida");
+    QVERIFY(memo->isReadOnly());
+    QVERIFY(memo->toPlainText().isEmpty());
+    QCOMPARE(memo->size(), QSize(625, 350));
+    QCOMPARE(memo->font().family(), QStringLiteral("Verdana"));
+    QCOMPARE(memo->font().pointSize(), 12);
+    QVERIFY(memo->font().bold());
+    QCOMPARE(child(&guida, "imgLogo")->size(), QSize(587, 69));
+    QCOMPARE(child<QLabel>(&guida, "lnkWeb")->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(child<QLabel>(&guida, "lnkWeb")->font().pointSize(), 14);
+
+    TfrmInfo info(owner);
+    QCOMPARE(child(&info, "imgLogo")->size(), QSize(392, 54));
+    QCOMPARE(child(&info, "imgWarning")->size(), QSize(425, 249));
+    TfrmSplash splash(owner);
+    QCOMPARE(child(&splash, "imgLogo")->size(), QSize(625, 380));
+
+    for (QDialog* w : {static_cast<QDialog*>(&guida), static_cast<QDialog*>(&info), static_cast<QDialog*>(&splash)}) {
+        const QList<QAbstractButton*> buttons = w->findChildren<QAbstractButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons[0]->objectName(), QStringLiteral("btnChiudi"));
+        QCOMPARE(buttons[0]->text(), QStringLiteral("Chiudi"));
+        QVERIFY(
+            !(w->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint)));
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+    }
 }
 
 QTEST_MAIN(TestHelpWindows)
