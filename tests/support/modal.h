@@ -24,8 +24,14 @@ private:
     void poll() {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible()) {
-            if (++m_polls > 2000) // ten seconds: nothing modal is coming
+            if (++m_polls > 400) { // two seconds: nothing modal is coming
                 m_timer.stop();
+                // A dialog shown without modality would keep its caller waiting: close it, so the test
+                // goes on and reports that nothing modal was seen.
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                        dialog->reject();
+            }
             return;
         }
         m_timer.stop();
