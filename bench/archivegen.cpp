@@ -2,12 +2,14 @@
 
 #include "core/cardlayout.h"
 #include "core/codepage.h"
+#include "core/listing.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 
 #include <cstring>
+#include <random>
 
 namespace benchdata {
 namespace {
@@ -290,6 +292,31 @@ bool writeTestate(const QString& path, int cards, unsigned seed) {
         put(card, fieldOf(l, "Sito"), "https://www.example.it/" + QByteArray::number(r.below(100000)));
         put(card, fieldOf(l, "Telefono"), "0" + QByteArray::number(r.between(100000000, 999999999)));
     });
+}
+
+std::vector<FoundCard> articleListing(int count, bool sorted) {
+    static const char* const words[] = {"La",     "crisi",   "della",   "città",      "Venezia", "è",    "un",
+                                        "nuovo",  "romanzo", "di",      "Pirandello", "perché",  "Roma", "mare",
+                                        "storia", "Milano",  "libertà", "Garibaldi",  "opera",   "arte"};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(0, int(std::size(words)) - 1);
+    std::uniform_int_distribution<int> length(2, 12);
+    std::vector<FoundCard> found;
+    found.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        QString title;
+        for (int w = length(random); w > 0; --w)
+            title += QString::fromUtf8(words[pick(random)]) + QLatin1Char(' ');
+        QString line = fitColumn(title, 50) + QStringLiteral("  Data: ") +
+                       fitColumn(QStringLiteral("%1/03/2023").arg(i % 28 + 1, 2, 10, QLatin1Char('0')), 10) +
+                       QStringLiteral("  Autore: ") + fitColumn(QString::fromUtf8(words[pick(random)]), 30) +
+                       QStringLiteral("  Testata: Corriere della Sera");
+        line.squeeze(); // as compact as the lines a search builds
+        found.push_back({line, i + 1});
+    }
+    if (sorted)
+        sortListing(found);
+    return found;
 }
 
 } // namespace benchdata

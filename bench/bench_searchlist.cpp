@@ -5,6 +5,7 @@
 //
 // Prints "show_100k_lines: X ms" (the best of a few runs) and the time of a full repaint afterwards.
 #include "app/startup.h"
+#include "archivegen.h"
 #include "core/listing.h"
 #include "core/search.h"
 #include "search/recordlist.h"
@@ -32,30 +33,6 @@ public:
     }
 };
 
-// Listing lines of made-up articles, in listing order, as a search hands them over.
-std::vector<FoundCard> madeUpLines(int count) {
-    static const char* const words[] = {"La",     "crisi",   "della",   "città",      "Venezia", "è",    "un",
-                                        "nuovo",  "romanzo", "di",      "Pirandello", "perché",  "Roma", "mare",
-                                        "storia", "Milano",  "libertà", "Garibaldi",  "opera",   "arte"};
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> pick(0, int(std::size(words)) - 1);
-    std::uniform_int_distribution<int> length(2, 12);
-    std::vector<FoundCard> found;
-    found.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        QString title;
-        for (int w = length(random); w > 0; --w)
-            title += QString::fromUtf8(words[pick(random)]) + QLatin1Char(' ');
-        const QString line = fitColumn(title, 50) + QStringLiteral("  Data: ") +
-                             fitColumn(QStringLiteral("%1/03/2023").arg(i % 28 + 1, 2, 10, QLatin1Char('0')), 10) +
-                             QStringLiteral("  Autore: ") + fitColumn(QString::fromUtf8(words[pick(random)]), 30) +
-                             QStringLiteral("  Testata: Corriere della Sera");
-        found.push_back({line, i + 1});
-    }
-    sortListing(found);
-    return found;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +41,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     installFontSubstitutes();
     const int count = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100000;
-    const std::vector<FoundCard> lines = madeUpLines(count);
+    const std::vector<FoundCard> lines = benchdata::articleListing(count);
 
     double best = 1e30;
     double bestRepaint = 1e30;

@@ -12,6 +12,8 @@ public:
     QString archivePath() const override;
     // Opens the articles search (searchopening.cpp).
     void cmdTrovaClick() override;
+    // Opens the help window on the articles topic, as the year selector does (helpopening.cpp).
+    void cmdGuidaClick() override;
 
     static const QString kTitleMissing;
     static const QString kCaptionOfYear; // followed by the year

@@ -18,8 +18,8 @@ public:
 public slots:
     void btnApriPreventiviClick();
     void imgEsciClick();
-    // The help window comes with the help texts.
-    virtual void imgGuidaClick() {}
+    // The help window on the articles topic, the same as the articles editor's (helpopening.cpp).
+    void imgGuidaClick();
 
 protected:
     void FormShow() override;

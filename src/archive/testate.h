@@ -10,6 +10,8 @@ public:
     QString archivePath() const override;
     // Opens the sources search (searchopening.cpp).
     void cmdTrovaClick() override;
+    // Opens the help window on this editor's topic (helpopening.cpp).
+    void cmdGuidaClick() override;
 
     static const QString kNameMissing;
 

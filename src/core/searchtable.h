@@ -33,6 +33,7 @@ struct SearchTable {
     const char* focusBox;    // box that has the focus when the window opens
     std::array<CriterionBox, kCriterionBoxCount> boxes;
     std::span<const ListingColumn> listing;
+    const char* summaryTitle; // title of the printed summary of the list
 };
 
 namespace searchtable_detail {
@@ -106,6 +107,7 @@ inline constexpr SearchTable kTrovaBibliografie{
         {"txtNote", "Note:", searchtable_detail::art("Note")},
     }},
     kArticoliListing,
+    "Riepilogo articoli in schedario",
 };
 
 // The authors archive.
@@ -128,6 +130,7 @@ inline constexpr SearchTable kTrovaAutori{
         {"txtGiudizio", "Giudizio personale:", searchtable_detail::aut("Giudizio")},
     }},
     kAutoriListing,
+    "Riepilogo autori in archivio",
 };
 
 // The sources archive: newspapers, magazines and other publications.
@@ -150,4 +153,5 @@ inline constexpr SearchTable kTrovaTestate{
         {"txtTelefono", "Telefono:", searchtable_detail::tes("Telefono")},
     }},
     kTestateListing,
+    "Riepilogo testate editoriali in archivio",
 };

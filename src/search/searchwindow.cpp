@@ -4,9 +4,11 @@
 #include "core/programfolder.h"
 #include "core/text.h"
 #include "recordlist.h"
+#include "report/report.h"
 #include "shell/conventions.h"
 #include "shell/messages.h"
 #include "shell/navigation.h"
+#include "summaryreport.h"
 
 #include <QFont>
 #include <QFrame>
@@ -23,6 +25,8 @@
 const QString SearchWindow::kArchiveFailure = archiveAccessFailure();
 const QString SearchWindow::kEmptyList = QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce.");
 const QString SearchWindow::kWaiting = QStringLiteral("Ricerca schede in corso. Attendere...");
+const QString SearchWindow::kPrintFailure =
+    QStringLiteral("Attenzione: non è stato possibile completare la stampa del riepilogo.");
 
 QString SearchWindow::countMessage(qsizetype lines) {
     return QStringLiteral("Il presente riepilogo contiene ") + QString::number(lines) + QStringLiteral(" schede.");
@@ -63,7 +67,7 @@ void setTextColour(QWidget* w, const QColor& colour) {
 
 SearchWindow::SearchWindow(const SearchTable& table, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_table(table) {
+      m_table(table), m_report(summary::makeReport()) {
     // FormCreate
     setProcessFormats();
     setObjectName(QLatin1String(table.windowClass));
@@ -77,6 +81,8 @@ SearchWindow::SearchWindow(const SearchTable& table, QWidget* owner)
     buildResults();
     m_panContainer->hide();
 }
+
+SearchWindow::~SearchWindow() = default;
 
 QFrame* SearchWindow::addPanel(const char* name, const QString& accessibleName) {
     auto* panel = new QFrame(this);
@@ -343,8 +349,14 @@ void SearchWindow::btnChiudiClick() {
     reject();
 }
 
-// The printed summary of the list comes with the report engine.
-void SearchWindow::btnStampaClick() {}
+// Prints the list as it stands, in its order, under the window's summary title. Cancelling prints
+// nothing; the window stays on its result panel either way.
+void SearchWindow::btnStampaClick() {
+    summary::fill(*m_report, QString::fromUtf8(m_table.summaryTitle), m_lstRecords->listing()->lines());
+    m_report->prepare();
+    if (m_report->print(this) == report::PrintOutcome::Failed)
+        showMessage(this, MessageKind::Plain, kPrintFailure);
+}
 
 void SearchWindow::btnTrovaClick() {
     const QStringList& lines = m_lstRecords->listing()->lines();

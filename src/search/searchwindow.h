@@ -10,16 +10,22 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class RecordList;
+namespace report {
+class Report;
+}
 
 class SearchWindow : public QDialog {
     Q_OBJECT
 public:
     SearchWindow(const SearchTable& table, QWidget* owner);
+    ~SearchWindow() override;
 
     const SearchTable& table() const { return m_table; }
     // The archive file the window searches.
@@ -31,6 +37,7 @@ public:
     static const QString kArchiveFailure;
     static const QString kEmptyList;
     static const QString kWaiting;
+    static const QString kPrintFailure;
     static QString countMessage(qsizetype lines);
 
 public slots:
@@ -75,4 +82,6 @@ private:
     RecordList* m_lstRecords = nullptr;
     QString m_lastKey; // the key of the last "Trova", already folded
     bool m_closing = false;
+    // The printed summary's definition, the window's own copy.
+    std::unique_ptr<report::Report> m_report;
 };

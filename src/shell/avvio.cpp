@@ -1,6 +1,8 @@
 #include "avvio.h"
 
 #include "conventions.h"
+#include "help.h"
+#include "maker.h"
 #include "navigation.h"
 #include "picture.h"
 #include "shellopen.h"
@@ -8,7 +10,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-const QString TfrmAvvio::kSitoWeb = QStringLiteral("https://www.foliarium.it");
+const QString TfrmAvvio::kSitoWeb = makerSite();
 
 namespace {
 // Column layout on the 995 x 692 panel: picture, caption and description under each other.
@@ -103,12 +105,18 @@ void TfrmAvvio::imgTestiClick() {
     handOver(this, longLived().menuServizi);
 }
 
-// The information, help and credits windows open from here once they exist.
-void TfrmAvvio::imgInfoClick() {}
+void TfrmAvvio::imgInfoClick() {
+    showInfo(this);
+}
 
-void TfrmAvvio::imgGuidaClick() {}
+void TfrmAvvio::imgGuidaClick() {
+    showHelp(this, HelpTopic::Avvio);
+}
 
-void TfrmAvvio::imgCopyrightClick() {}
+// The credits picture opens the credits window.
+void TfrmAvvio::imgCopyrightClick() {
+    showCredits(this);
+}
 
 void TfrmAvvio::imgSitoClick() {
     TMisc::Open(kSitoWeb);

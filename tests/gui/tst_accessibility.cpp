@@ -7,6 +7,7 @@
 #include "documents/exportwindow.h"
 #include "search/searchwindow.h"
 #include "search/searchwindows.h"
+#include "shell/helpwindows.h"
 #include "support/testsupport.h"
 
 #include <QAbstractButton>
@@ -89,6 +90,17 @@ private slots:
         TfrmCreaRTF dialog(w.autori);
         QVERIFY(!dialog.accessibleName().isEmpty());
         QCOMPARE(unnamedControls(&dialog), QStringList());
+    }
+    void helpWindows() {
+        ProgramFixture program;
+        TfrmGuida guida(program.windows().avvio);
+        TfrmInfo info(program.windows().avvio);
+        TfrmSplash splash(program.windows().avvio);
+        for (QWidget* window :
+             {static_cast<QWidget*>(&guida), static_cast<QWidget*>(&info), static_cast<QWidget*>(&splash)}) {
+            QVERIFY2(!window->accessibleName().isEmpty(), qPrintable(window->objectName()));
+            QCOMPARE(unnamedControls(window), QStringList());
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 // status line, the Enter chains and the focus frames.
 
 #include "editorhelpers.h"
+#include "support/modal.h"
 
 #include "archive/bibliografie.h"
 
@@ -365,9 +366,12 @@ private slots:
             }
             QCOMPARE(control(w, frames[i])->geometry(), box->geometry().adjusted(-4, -4, 4, 4));
         }
-        // Clicking a command keeps the focus where it was.
+        // Clicking a command keeps the focus where it was (the help window it opens closed again).
+        NextModal help;
         click(w, "cmdGuida");
-        QVERIFY(control(w, frames[0])->isVisible());
+        QVERIFY(help.seen());
+        QApplication::setActiveWindow(w); // as the desktop does when the modal window goes
+        QTRY_VERIFY(control(w, frames[0])->isVisible());
     }
 };
 
