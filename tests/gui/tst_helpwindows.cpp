@@ -4,7 +4,9 @@
 #include "support/modal.h"
 #include "support/testsupport.h"
 
+#include "archive/recordeditor.h"
 #include "core/programfolder.h"
+#include "documents/exportwindow.h"
 #include "shell/help.h"
 #include "shell/helpwindows.h"
 
@@ -172,8 +174,15 @@ void TestHelpWindows::exportTopics() {
     QFETCH(int, topic);
     QFETCH(QString, title);
     QFETCH(QString, archive);
-    const Shown shown = runModal([&] { showHelp(longLived().autori, HelpTopic(topic)); });
+    // Through the export window's own help command, as the user opens it.
+    QWidget* editor = HelpTopic(topic) == HelpTopic::ExpAutori    ? longLived().autori
+                      : HelpTopic(topic) == HelpTopic::ExpTestate ? longLived().testate
+                                                                  : longLived().bibliografie;
+    std::unique_ptr<ExportWindow> window(createExportWindow(qobject_cast<RecordEditor*>(editor)));
+    window->show();
+    const Shown shown = runModal([&] { QTest::mouseClick(child(window.get(), "cmdGuida"), Qt::LeftButton); });
     QCOMPARE(shown.className, QStringLiteral("TfrmGuida"));
+    QCOMPARE(shown.parent, window.get());
     QCOMPARE(shown.title, title);
     const QStringList paragraphs = shown.body.split(QStringLiteral("\r\n\r\n"));
     QCOMPARE(paragraphs.size(), 3);
