@@ -1,5 +1,6 @@
 #include "recordeditor.h"
 
+#include "core/io.h"
 #include "core/recordfile.h"
 #include "core/text.h"
 #include "shell/conventions.h"
@@ -21,6 +22,9 @@ const QString RecordEditor::kCardAdded = QStringLiteral("La scheda corrente è s
 const QString RecordEditor::kCardOverwritten =
     QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
 const QString RecordEditor::kReady = QStringLiteral("Pronto per archiviare una nuova scheda...");
+const QString RecordEditor::kChangedElsewhere =
+    QStringLiteral("Attenzione: questa scheda è stata modificata da un'altra postazione dopo essere stata "
+                   "visualizzata.\r\n\r\nSi vuole sovrascriverla con i dati presenti a video?");
 
 namespace {
 
@@ -283,6 +287,7 @@ void RecordEditor::showCard(const QByteArray& card, qint64 number) {
     for (const FieldSpec& f : layout().fields)
         setFieldText(QLatin1String(f.control), fieldText(card, f));
     setPosition(number);
+    m_shownCard = card;
 }
 
 QString RecordEditor::positionText() const {
@@ -304,6 +309,7 @@ void RecordEditor::AzzeraScheda() {
         if (QByteArrayView(f.control).startsWith("lbl"))
             setFieldText(QLatin1String(f.control), QString());
     setPosition(0);
+    m_shownCard.clear();
     firstField()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -320,28 +326,54 @@ void RecordEditor::cmdSalvaClick() {
     }
     qint64 saved = 0;
     bool added = false;
+    const QByteArray card = cardFromForm();
     try {
         const qint64 shown = labelNumber(m_posizione->text());
-        RecordFile file(archivePath(), layout().size);
-        const QByteArray card = cardFromForm();
         if (shown > 0) {
-            requireCard(shown, file);
-            file.seek(shown - 1);
-            file.write(card);
-            saved = file.position();
+            if (!overwriteCard(shown, card))
+                return; // the user keeps the other workstation's card; the form stays as it is
+            saved = shown;
         } else {
             // Added under the file's lock, so two programs saving at once never share a number.
+            RecordFile file(archivePath(), layout().size);
             saved = file.append(card);
             added = true;
+            file.close();
         }
-        file.close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Nothing on the form changes: the card keeps its number, or stays a new card.
+        io::logFailure(QString::fromLocal8Bit(e.what()));
         showMessage(this, MessageKind::Plain, kArchiveFailure);
         return;
     }
     setPosition(saved);
+    m_shownCard = card;
     showMessage(this, MessageKind::Information, added ? kCardAdded : kCardOverwritten);
+}
+
+// Overwrites card `number`, read again under the file's lock first. When another workstation has
+// changed it since it was shown, the user is asked; the file is closed while the question is open,
+// so the other workstations are not kept waiting. False when the user says No: nothing is written.
+bool RecordEditor::overwriteCard(qint64 number, const QByteArray& card) {
+    bool confirmed = false;
+    for (;;) {
+        {
+            RecordFile file(archivePath(), layout().size);
+            RecordFile::Lock lock(file);
+            requireCard(number, file);
+            file.seek(number - 1);
+            QByteArray onDisk;
+            file.read(onDisk);
+            if (confirmed || m_shownCard.isEmpty() || onDisk == m_shownCard) {
+                file.seek(number - 1);
+                file.write(card);
+                return true;
+            }
+        }
+        if (showMessage(this, MessageKind::Confirmation, kChangedElsewhere) == Answer::No)
+            return false;
+        confirmed = true;
+    }
 }
 
 void RecordEditor::navigate(Move move) {
@@ -383,7 +415,8 @@ void RecordEditor::navigate(Move move) {
             number = file.position();
         }
         file.close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        io::logFailure(QString::fromLocal8Bit(e.what()));
         showMessage(this, MessageKind::Error, kArchiveFailure);
         return;
     }

@@ -61,6 +61,7 @@ public:
     static const QString kCardAdded;
     static const QString kCardOverwritten;
     static const QString kReady;
+    static const QString kChangedElsewhere;
 
 public slots:
     void AzzeraScheda();
@@ -97,6 +98,7 @@ private:
     void buildFields();
     void buildToolStrip();
     void setPosition(qint64 number);
+    bool overwriteCard(qint64 number, const QByteArray& card);
     QWidget* control(const char* name) const;
     QWidget* firstField() const;
 
@@ -104,4 +106,7 @@ private:
     QLabel* m_panInfo = nullptr;
     QLabel* m_posizione = nullptr;
     HoverHints* m_hints = nullptr;
+    // The bytes of the shown card as they were in the file when it was shown or saved: a save
+    // compares them with the file to notice a change made meanwhile by another workstation.
+    QByteArray m_shownCard;
 };

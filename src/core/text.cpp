@@ -14,16 +14,14 @@ QString trimmed(QStringView s) {
 QString upperAZ(QStringView s) {
     QString out = s.toString();
     for (QChar& c : out)
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            c = QChar(c.unicode() - 32);
+        c = QChar(upperAZChar(c.unicode()));
     return out;
 }
 
 QString lowerAZ(QStringView s) {
     QString out = s.toString();
     for (QChar& c : out)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + 32);
+        c = QChar(lowerAZChar(c.unicode()));
     return out;
 }
 

@@ -13,6 +13,13 @@ inline bool isBlank(QStringView s) {
 }
 
 // Only the unaccented letters a-z / A-Z change case; every other character is left alone.
+// One character: a Windows-1252 byte (unsigned char) or a UTF-16 unit (char16_t).
+template <typename C> constexpr C upperAZChar(C c) {
+    return (c >= C('a') && c <= C('z')) ? C(c - 32) : c;
+}
+template <typename C> constexpr C lowerAZChar(C c) {
+    return (c >= C('A') && c <= C('Z')) ? C(c + 32) : c;
+}
 QString upperAZ(QStringView s);
 QString lowerAZ(QStringView s);
 

@@ -1,5 +1,6 @@
 #include "searchwindow.h"
 
+#include "core/io.h"
 #include "core/listing.h"
 #include "core/programfolder.h"
 #include "core/text.h"
@@ -320,7 +321,8 @@ void SearchWindow::btnCercaClick() {
     std::vector<FoundCard> found;
     try {
         found = searchArchive(archivePath(), m_table, keys);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        io::logFailure(QString::fromLocal8Bit(e.what()));
         showMessage(this, MessageKind::Plain, kArchiveFailure);
         return;
     }
@@ -373,8 +375,9 @@ void SearchWindow::lstRecordsDblClick() {
         try {
             const QByteArray card = readCardAt(archivePath(), *m_table.layout, number);
             deliver(mode(), card, number);
-        } catch (const std::exception&) {
-            // The editor stays as it was; the window closes without a word.
+        } catch (const std::exception& e) {
+            // The editor stays as it was; the window closes without a word (the log keeps the cause).
+            io::logFailure(QString::fromLocal8Bit(e.what()));
         }
     }
     accept();
