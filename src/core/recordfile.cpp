@@ -106,8 +106,15 @@ void RecordFile::writeAt(qint64 index, const QByteArray& card) {
     if (!what)
         return;
     const int err = errno;
-    if (!previous.isEmpty() && io::writeAll(m_fd, previous.constData(), m_cardSize, offset))
-        io::flush(m_fd);
+    if (!previous.isEmpty()) {
+        if (io::writeAll(m_fd, previous.constData(), m_cardSize, offset))
+            io::flush(m_fd);
+    } else {
+        // A card being added (under the lock) is taken off again, so a save that reports failure
+        // leaves no card behind that a second try would double.
+        if (::ftruncate(m_fd, off_t(offset)) == 0)
+            io::flush(m_fd);
+    }
     throw RecordFileError(m_path, what, err);
 }
 

@@ -1,8 +1,10 @@
 // The INI store: read and write one value as the private-profile functions do.
 #include "core/inistore.h"
+#include "core/io.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +81,63 @@ private slots:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         QVERIFY(!ini::writeValue(dir.filePath("plain/unins000.dll"), "Accesso", "Valore", "AB"));
+    }
+
+    // A disk that fills up or a flush that fails: the write is refused, the old store stays byte for
+    // byte, no temporary file is left, and the log names the store and the system's reason.
+    void failedWriteKeepsTheStore_data() {
+        QTest::addColumn<qint64>("bytesAllowed");
+        QTest::addColumn<bool>("failFlush");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full at once") << qint64(0) << false << QStringLiteral("No space left on device");
+        QTest::newRow("disk full after 20 bytes") << qint64(20) << false << QStringLiteral("No space left on device");
+        QTest::newRow("flush fails") << qint64(-1) << true << QStringLiteral("Input/output error");
+    }
+    void failedWriteKeepsTheStore() {
+        QFETCH(qint64, bytesAllowed);
+        QFETCH(bool, failFlush);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("unins000.dll");
+        writeStore(path, kWindowsFile);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path) + ".*" + reason));
+        io::FaultPlan plan;
+        plan.writeBytesAllowed = bytesAllowed;
+        plan.failFlush = failFlush;
+        io::injectFaults(plan);
+        const bool written = ini::writeValue(path, "Accesso", "Valore", "C0FFEE");
+        io::clearFaults();
+
+        QVERIFY(!written);
+        QCOMPARE(readStore(path), kWindowsFile);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"unins000.dll"});
+    }
+
+    // A program killed between writing the temporary file and renaming it leaves the old store and a
+    // stray temporary file; the next write of the store removes it.
+    void strayTemporaryIsCleanedUp() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("unins000.dll");
+        writeStore(path, kWindowsFile);
+        const QString stray = dir.filePath(".~unins000.dll.k1ll3d.part");
+        writeStore(stray, "[Accesso]\r\nValore=half");
+
+        QVERIFY(ini::writeValue(path, "Accesso", "Valore", "C0FFEE"));
+        QVERIFY(!QFile::exists(stray));
+        QCOMPARE(ini::readValue(path, "Accesso", "Valore"), QStringLiteral("C0FFEE"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"unins000.dll"});
+    }
+
+private:
+    static void writeStore(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    static QByteArray readStore(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
 
