@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <cstring>
+
 namespace text {
 
 QString trimmed(QStringView s) {
@@ -23,6 +25,12 @@ QString lowerAZ(QStringView s) {
     for (QChar& c : out)
         c = QChar(lowerAZChar(c.unicode()));
     return out;
+}
+
+void wipe(QString& secret) {
+    if (!secret.isEmpty() && secret.isDetached())
+        ::explicit_bzero(const_cast<QChar*>(secret.constData()), size_t(secret.size()) * sizeof(QChar));
+    secret.clear();
 }
 
 } // namespace text

@@ -23,4 +23,8 @@ template <typename C> constexpr C lowerAZChar(C c) {
 QString upperAZ(QStringView s);
 QString lowerAZ(QStringView s);
 
+// Overwrites the characters of a secret (a password) and empties the string, so they do not stay
+// behind in freed memory. Overwrites this string's own buffer: let go of any other copy first.
+void wipe(QString& secret);
+
 } // namespace text

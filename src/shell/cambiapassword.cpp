@@ -7,6 +7,7 @@
 #include "picture.h"
 
 #include "core/inistore.h"
+#include "core/io.h"
 #include "core/programfolder.h"
 #include "core/scrambler.h"
 #include "core/text.h"
@@ -188,39 +189,54 @@ void TfrmCambiaPassword::cmdOKClick() {
     try {
         lblMemory->setText(ini::readValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), QString()));
         lblMemory->setText(Crypt::DecodeText(lblMemory->text()));
-        const QString stored = text::trimmed(lblMemory->text());
+        QString stored = text::trimmed(lblMemory->text());
+        QString upperOld = text::upperAZ(txtPasswordOld->text());
+        QString typedOld = text::trimmed(upperOld);
+        const bool oldMatches = typedOld == stored;
+        // The decoded password leaves the hidden label and every buffer that held it.
+        wipeSecret(lblMemory);
+        for (QString* secret : {&stored, &upperOld, &typedOld})
+            text::wipe(*secret);
 
-        if (text::trimmed(text::upperAZ(txtPasswordOld->text())) != stored) {
+        if (!oldMatches) {
             showMessage(this, MessageKind::Plain, kVecchiaErrata);
-            txtPasswordOld->clear();
+            wipeSecret(txtPasswordOld);
             txtPasswordOld->setFocus(Qt::OtherFocusReason);
             return;
         }
         // Case counts here: the user must type the same thing twice.
         if (text::trimmed(txtPasswordNew->text()) != text::trimmed(txtConferma->text())) {
             showMessage(this, MessageKind::Plain, kNonConfermata);
-            txtPasswordNew->clear();
-            txtConferma->clear();
+            wipeSecret(txtPasswordNew);
+            wipeSecret(txtConferma);
             txtPasswordNew->setFocus(Qt::OtherFocusReason);
             return;
         }
-        const QString plain = text::trimmed(text::upperAZ(txtPasswordNew->text()));
+        QString upperNew = text::upperAZ(txtPasswordNew->text());
+        QString plain = text::trimmed(upperNew);
+        text::wipe(upperNew);
         if (!Crypt::fitsScrambler(plain)) {
+            text::wipe(plain);
             showMessage(this, MessageKind::Plain, kNonAmmessa);
-            txtPasswordNew->clear();
-            txtConferma->clear();
+            wipeSecret(txtPasswordNew);
+            wipeSecret(txtConferma);
             txtPasswordNew->setFocus(Qt::OtherFocusReason);
             return;
         }
         lblMemory->setText(Crypt::EncodeText(plain));
+        text::wipe(plain);
         const QString value = text::trimmed(lblMemory->text());
-        if (!ini::writeValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), value)) {
+        const bool written = ini::writeValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), value);
+        wipeSecret(lblMemory);
+        if (!written) {
             showMessage(this, MessageKind::Plain, kErroreModifica);
             return;
         }
         showMessage(this, MessageKind::Plain, kCompletata);
         close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        wipeSecret(lblMemory);
+        io::logFailure(store + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
         showMessage(this, MessageKind::Plain, kErroreModifica);
     }
 }

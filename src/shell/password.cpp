@@ -6,6 +6,7 @@
 #include "picture.h"
 
 #include "core/inistore.h"
+#include "core/io.h"
 #include "core/programfolder.h"
 #include "core/scrambler.h"
 #include "core/text.h"
@@ -114,20 +115,29 @@ bool TfrmPassword::txtPasswordKeyDown(QKeyEvent* key) {
 }
 
 void TfrmPassword::cmdOKClick() {
+    const QString store = programFile(QStringLiteral("unins000.dll"));
     try {
-        const QString store = programFile(QStringLiteral("unins000.dll"));
         lblMemory->setText(ini::readValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), QString()));
         lblMemory->setText(Crypt::DecodeText(lblMemory->text()));
-        const QString stored = text::trimmed(lblMemory->text());
-        const QString typed = text::trimmed(text::upperAZ(txtPassword->text()));
-        if (typed == stored) {
+        QString stored = text::trimmed(lblMemory->text());
+        QString upper = text::upperAZ(txtPassword->text());
+        QString typed = text::trimmed(upper);
+        const bool match = typed == stored;
+        // The decoded password leaves the hidden label and every buffer that held it.
+        wipeSecret(lblMemory);
+        for (QString* secret : {&stored, &upper, &typed})
+            text::wipe(*secret);
+        if (match) {
+            wipeSecret(txtPassword);
             handOver(this, longLived().avvio);
             return;
         }
         showMessage(this, MessageKind::Plain, kPasswordErrata);
-        txtPassword->clear();
+        wipeSecret(txtPassword);
         txtPassword->setFocus(Qt::OtherFocusReason);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        wipeSecret(lblMemory);
+        io::logFailure(store + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
         showMessage(this, MessageKind::Plain, kErroreLettura);
     }
 }

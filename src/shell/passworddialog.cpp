@@ -2,7 +2,11 @@
 
 #include "picture.h"
 
+#include "core/text.h"
+
 #include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QShowEvent>
 
@@ -28,4 +32,16 @@ void PasswordDialog::closeEvent(QCloseEvent* event) {
 void PasswordDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintSteelBlueGradient(p, rect());
+}
+
+void wipeSecret(QLabel* label) {
+    QString held = label->text();
+    label->clear();
+    text::wipe(held);
+}
+
+void wipeSecret(QLineEdit* box) {
+    QString held = box->text();
+    box->clear();
+    text::wipe(held);
 }

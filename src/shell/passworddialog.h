@@ -4,6 +4,13 @@
 
 #include <QWidget>
 
+class QLabel;
+class QLineEdit;
+
+// Empties a label or a box that held a password and overwrites the characters it held.
+void wipeSecret(QLabel* label);
+void wipeSecret(QLineEdit* box);
+
 class PasswordDialog : public QWidget {
     Q_OBJECT
 public:
