@@ -107,7 +107,7 @@ void RecordEditor::buildFrame() {
     band->setGeometry(16, 642, 963, 32);
     band->setStyleSheet(QStringLiteral("#shpInfo { background: #3030DD; border: none; }"));
     m_panInfo = new QLabel(kReady, band);
-    nameControl(m_panInfo, "panInfo", QStringLiteral("Riga di stato"));
+    nameLiveLabel(m_panInfo, "panInfo", QStringLiteral("Riga di stato"));
     m_panInfo->setGeometry(10, 0, 943, 32);
     m_panInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_panInfo->setFont(QFont(QStringLiteral("Tahoma"), 12));
@@ -220,7 +220,7 @@ void RecordEditor::buildToolStrip() {
     connectCommand("cmdEsci", &RecordEditor::cmdEsciClick);
 
     m_posizione = new QLabel(p);
-    nameControl(m_posizione, "lblPosizione", QStringLiteral("Numero della scheda"));
+    nameLiveLabel(m_posizione, "lblPosizione", QStringLiteral("Numero della scheda"));
     m_posizione->setGeometry(576, 34, 47, 24);
     m_posizione->setAlignment(Qt::AlignCenter);
     m_posizione->setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Bold));
@@ -295,7 +295,7 @@ QString RecordEditor::positionText() const {
 }
 
 void RecordEditor::setPosition(qint64 number) {
-    m_posizione->setText(number > 0 ? QString::number(number) : QString());
+    setLiveText(m_posizione, number > 0 ? QString::number(number) : QString());
 }
 
 // ---- commands

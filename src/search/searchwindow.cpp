@@ -156,6 +156,7 @@ void SearchWindow::buildCriteria() {
     connect(m_btnCerca, &QPushButton::clicked, this, &SearchWindow::btnCercaClick);
 
     m_lblAttendere = addLabel(p, "lblAttendere", kWaiting, 190, kButtonTop + 5, 440, 22);
+    nameLiveLabel(m_lblAttendere, "lblAttendere", QStringLiteral("Riga di attesa"));
     m_lblAttendere->setFont(verdana(11, true));
     setTextColour(m_lblAttendere, kDarkCyan);
     m_lblAttendere->hide();
@@ -203,6 +204,7 @@ void SearchWindow::buildResults() {
     m_lblTrovate = addLabel(p, "lblTrovate", QStringLiteral("Il presente elenco contiene 0 schede."), 16, 430, 801, 22);
     m_lblTrovate->setFont(verdana(11, true));
     setTextColour(m_lblTrovate, kDarkCyan);
+    nameLiveLabel(m_lblTrovate, "lblTrovate", QStringLiteral("Schede trovate"));
 
     QPushButton* chiudi = addButton(p, "btnChiudi", QStringLiteral("Chiudi"), kLeftButtonX, kButtonTop, kButtonWidth);
     QPushButton* stampa = addButton(p, "btnStampa", QStringLiteral("Stampa"), kRightButtonX, kButtonTop, kButtonWidth);
@@ -329,7 +331,7 @@ void SearchWindow::btnCercaClick() {
     const qsizetype count = qsizetype(found.size());
     m_lstRecords->listing()->setFound(std::move(found));
     m_lstRecords->showScrollBars();
-    m_lblTrovate->setText(countMessage(count));
+    setLiveText(m_lblTrovate, countMessage(count));
 
     m_panContainer->show();
     m_panAvvio->hide();
