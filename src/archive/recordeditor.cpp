@@ -167,7 +167,12 @@ void RecordEditor::buildFields() {
             box = memo;
         } else {
             auto* line = new QLineEdit(p);
-            line->setMaxLength(cardField->width - 1);
+            // The typing limit: what the field keeps with its zero byte. A longer text put in by the
+            // program (setFieldText) raises it until the user shortens the text again.
+            const int limit = cardField->width - 1;
+            line->setMaxLength(limit);
+            connect(line, &QLineEdit::textEdited, line,
+                    [line, limit] { line->setMaxLength(std::max(limit, int(line->text().size()))); });
             if (f.centred)
                 line->setAlignment(Qt::AlignCenter);
             box = line;
@@ -257,12 +262,16 @@ QWidget* RecordEditor::firstField() const {
 
 void RecordEditor::setFieldText(const QString& name, const QString& value) {
     QWidget* w = panel()->findChild<QWidget*>(name);
-    if (auto* line = qobject_cast<QLineEdit*>(w))
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        // A card written elsewhere can fill a field to its width with no zero byte: it is shown whole.
+        const FieldSpec* f = layout().fieldByControl(name);
+        line->setMaxLength(std::max(f ? f->width - 1 : line->maxLength(), int(value.size())));
         line->setText(value);
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
         memo->setPlainText(memoFromStored(value));
-    else if (auto* label = qobject_cast<QLabel*>(w))
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(value);
+    }
 }
 
 QString RecordEditor::fieldValue(const QString& name) const {

@@ -177,6 +177,56 @@ private slots:
         QCOMPARE(f.messages.count(), 0);
     }
 
+    // A card written by another program can fill a one-line field to its full width with no zero
+    // byte: the box shows all W characters, whether the card is reached by a move, recalled or its
+    // name imported; typing stays within W - 1, and a save cuts to W - 1 as the file requires.
+    void fullWidthFieldShownWhole_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("moved to") << "move";
+        QTest::newRow("recalled") << "recall";
+        QTest::newRow("name imported") << "import";
+    }
+    void fullWidthFieldShownWhole() {
+        QFETCH(QString, how);
+        ProgramFixture f;
+        const QString path = f.file(QStringLiteral("Testate.pro"));
+        const QByteArray name = "Gazzetta della sera di Roma e del Lazio, edizione A"; // 51 bytes
+        QCOMPARE(name.size(), 51);
+        const QByteArray card = rawCard(kTestataSize, {{0, name}, {51, "Quotidiano"}});
+        QVERIFY(writeFile(path, card));
+
+        auto* editor = static_cast<RecordEditor*>(longLived().testate);
+        QVERIFY(enter(editor));
+        if (how == QLatin1String("move"))
+            click(editor, "cmdPrimo");
+        else if (how == QLatin1String("recall"))
+            editor->showCard(card, 1);
+        else
+            editor->setFieldText(QStringLiteral("txtTestata"), fieldText(card, kTestataFields[0]));
+        auto* box = editor->findChild<QLineEdit*>(QStringLiteral("txtTestata"));
+        QCOMPARE(box->text(), QString::fromLatin1(name));
+
+        box->setFocus();
+        box->end(false);
+        QTest::keyClick(box, Qt::Key_Z);
+        QCOMPARE(box->text(), QString::fromLatin1(name)); // full: nothing more is typed
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, "xy");
+        QCOMPARE(box->text(), QString::fromLatin1(name.left(49) + "x")); // typing stops at W - 1
+
+        if (how == QLatin1String("import"))
+            return;
+        click(editor, "cmdSalva");
+        QCOMPARE(f.messages.last().text, kOverwritten);
+        QCOMPARE(readFile(path).left(51), name.left(49) + "x" + '\0');
+
+        // A new card: the typing limit is W - 1 again.
+        click(editor, "cmdNuovo");
+        typeInto(editor, QStringLiteral("txtTestata"), QString(60, QLatin1Char('n')));
+        QCOMPARE(box->text().size(), 50);
+    }
+
     // A save whose write or flush fails shows the failure notice and never the success message; the
     // archive keeps every byte, the form and its card number stay, and the log names the archive and
     // the system's reason.
