@@ -85,7 +85,6 @@ protected:
     void FormClose() override;
 
     QLineEdit* lineEdit(const char* control) const;
-    HoverHints* hints() const { return m_hints; }
     // A small picture acting as a button beside a field (22 x 22), with its hover hint.
     QWidget* addFieldButton(const char* control, const char* picture, int x, int y, const QString& hint);
     // A hidden label on the panel.

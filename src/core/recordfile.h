@@ -23,7 +23,6 @@ public:
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    int cardSize() const { return m_cardSize; }
     // Whole cards in the file; an incomplete tail is not counted.
     qint64 count() const;
     // Places the position before the card of 0-based index (0 to count()).
@@ -35,7 +34,7 @@ public:
     // write or its flush fails over an existing card, the card's previous bytes are put back.
     void write(const QByteArray& card);
     // Adds the card at the end under the file's lock, so programs adding at once never share a
-    // position; the card goes at count() * cardSize(), over any incomplete tail a crash left.
+    // position; the card goes right after the last whole card, over any incomplete tail a crash left.
     // Returns the new card's 1-based number; the position follows it.
     qint64 append(const QByteArray& card);
     qint64 position() const { return m_pos; }

@@ -187,18 +187,7 @@ bool TfrmCambiaPassword::txtConfermaKeyDown(QKeyEvent* key) {
 void TfrmCambiaPassword::cmdOKClick() {
     const QString store = programFile(QStringLiteral("unins000.dll"));
     try {
-        lblMemory->setText(ini::readValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), QString()));
-        lblMemory->setText(Crypt::DecodeText(lblMemory->text()));
-        QString stored = text::trimmed(lblMemory->text());
-        QString upperOld = text::upperAZ(txtPasswordOld->text());
-        QString typedOld = text::trimmed(upperOld);
-        const bool oldMatches = typedOld == stored;
-        // The decoded password leaves the hidden label and every buffer that held it.
-        wipeSecret(lblMemory);
-        for (QString* secret : {&stored, &upperOld, &typedOld})
-            text::wipe(*secret);
-
-        if (!oldMatches) {
+        if (!matchesStoredPassword(store, lblMemory, txtPasswordOld->text())) {
             showMessage(this, MessageKind::Plain, kVecchiaErrata);
             wipeSecret(txtPasswordOld);
             txtPasswordOld->setFocus(Qt::OtherFocusReason);

@@ -1,5 +1,7 @@
 #include "conventions.h"
 
+#include "picture.h"
+
 #include "core/text.h"
 
 #include <QEvent>
@@ -10,7 +12,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -199,14 +200,7 @@ QSize PictureButton::sizeHint() const {
 
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QSvgRenderer renderer(m_resource);
-    if (renderer.isValid()) {
-        QSizeF size = renderer.defaultSize();
-        size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
-        const QRectF target((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
-        renderer.render(&p, target);
-    }
+    drawSvgFitted(p, m_resource, QRectF(rect()));
     if (isDown()) {
         p.fillRect(rect(), QColor(0, 0, 0, 40));
     }

@@ -5,10 +5,8 @@
 #include "navigation.h"
 #include "picture.h"
 
-#include "core/inistore.h"
 #include "core/io.h"
 #include "core/programfolder.h"
-#include "core/scrambler.h"
 #include "core/text.h"
 
 #include <QCloseEvent>
@@ -117,17 +115,7 @@ bool TfrmPassword::txtPasswordKeyDown(QKeyEvent* key) {
 void TfrmPassword::cmdOKClick() {
     const QString store = programFile(QStringLiteral("unins000.dll"));
     try {
-        lblMemory->setText(ini::readValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), QString()));
-        lblMemory->setText(Crypt::DecodeText(lblMemory->text()));
-        QString stored = text::trimmed(lblMemory->text());
-        QString upper = text::upperAZ(txtPassword->text());
-        QString typed = text::trimmed(upper);
-        const bool match = typed == stored;
-        // The decoded password leaves the hidden label and every buffer that held it.
-        wipeSecret(lblMemory);
-        for (QString* secret : {&stored, &upper, &typed})
-            text::wipe(*secret);
-        if (match) {
+        if (matchesStoredPassword(store, lblMemory, txtPassword->text())) {
             wipeSecret(txtPassword);
             handOver(this, longLived().avvio);
             return;
@@ -136,7 +124,6 @@ void TfrmPassword::cmdOKClick() {
         wipeSecret(txtPassword);
         txtPassword->setFocus(Qt::OtherFocusReason);
     } catch (const std::exception& e) {
-        wipeSecret(lblMemory);
         io::logFailure(store + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
         showMessage(this, MessageKind::Plain, kErroreLettura);
     }

@@ -2,6 +2,8 @@
 
 #include "picture.h"
 
+#include "core/inistore.h"
+#include "core/scrambler.h"
 #include "core/text.h"
 
 #include <QCloseEvent>
@@ -32,6 +34,24 @@ void PasswordDialog::closeEvent(QCloseEvent* event) {
 void PasswordDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintSteelBlueGradient(p, rect());
+}
+
+bool matchesStoredPassword(const QString& store, QLabel* scratch, const QString& typed) {
+    try {
+        scratch->setText(ini::readValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), QString()));
+        scratch->setText(Crypt::DecodeText(scratch->text()));
+    } catch (...) {
+        wipeSecret(scratch);
+        throw;
+    }
+    QString stored = text::trimmed(scratch->text());
+    QString upper = text::upperAZ(typed);
+    QString trimmedTyped = text::trimmed(upper);
+    const bool match = trimmedTyped == stored;
+    wipeSecret(scratch);
+    for (QString* secret : {&stored, &upper, &trimmedTyped})
+        text::wipe(*secret);
+    return match;
 }
 
 void wipeSecret(QLabel* label) {
