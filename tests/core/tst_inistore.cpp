@@ -2,11 +2,17 @@
 #include "core/inistore.h"
 #include "core/io.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <cstdio>
 
 namespace {
 const QByteArray kWindowsFile = "; Foliarium\r\n"
@@ -20,7 +26,18 @@ const QByteArray kWindowsFile = "; Foliarium\r\n"
                                 "\r\n"
                                 "[Fine]\r\n"
                                 "x=y\r\n";
+
+// Worker for the kill test: writes the values 1, 2, 3, ... into the store for ever, printing each
+// one once its write has returned.
+int storeWorker(const QString& path) {
+    for (int i = 1;; ++i) {
+        if (!ini::writeValue(path, "Accesso", "Valore", QString::number(i)))
+            return 2;
+        std::printf("%d\n", i);
+        std::fflush(stdout);
+    }
 }
+} // namespace
 
 class TestIniStore : public QObject {
     Q_OBJECT
@@ -129,6 +146,48 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"unins000.dll"});
     }
 
+    // A program killed at 30 random moments while it rewrites the store: each time the store is whole,
+    // holding the last value reported written or the one being written, every other line as it was;
+    // at most one stray temporary file is left, and the next write removes it.
+    void killedWhileWriting() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("unins000.dll");
+        writeStore(path, kWindowsFile);
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator rng(seed);
+        int strays = 0;
+        for (int run = 0; run < 30; ++run) {
+            QProcess worker;
+            worker.start(QCoreApplication::applicationFilePath(), {"--store-worker", path});
+            QVERIFY(worker.waitForStarted());
+            QTest::qWait(int(rng.bounded(5, 40)));
+            ::kill(pid_t(worker.processId()), SIGKILL);
+            QVERIFY(worker.waitForFinished());
+            QCOMPARE(worker.exitStatus(), QProcess::CrashExit);
+            const QList<QByteArray> lines = worker.readAllStandardOutput().split('\n');
+            int reported = 0;
+            for (const QByteArray& line : lines)
+                reported = std::max(reported, line.toInt());
+
+            const QByteArray store = readStore(path);
+            const QString value = ini::readValueFrom(store, "Accesso", "Valore", QString());
+            QVERIFY2(store == ini::withValue(kWindowsFile, "Accesso", "Valore", value),
+                     qPrintable(QStringLiteral("run %1, seed %2: the store is not whole").arg(run).arg(seed)));
+            if (reported > 0)
+                QVERIFY2(
+                    value.toInt() == reported || value.toInt() == reported + 1,
+                    qPrintable(
+                        QStringLiteral("run %1, seed %2: %3 after %4").arg(run).arg(seed).arg(value).arg(reported)));
+            const QStringList temporaries =
+                QDir(dir.path()).entryList({".~unins000.dll.*"}, QDir::Files | QDir::Hidden);
+            QVERIFY(temporaries.size() <= 1);
+            strays += int(temporaries.size());
+        }
+        QVERIFY(ini::writeValue(path, "Accesso", "Valore", "FINE"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"unins000.dll"});
+        qInfo("30 kills, %d stray temporary files left and removed by the next write", strays);
+    }
+
 private:
     static void writeStore(const QString& path, const QByteArray& bytes) {
         QFile f(path);
@@ -141,5 +200,11 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIniStore)
+int main(int argc, char** argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--store-worker") == 0)
+        return storeWorker(QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    TestIniStore test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_inistore.moc"
