@@ -30,6 +30,8 @@ const QByteArray kWindowsFile = "; Foliarium\r\n"
 // Worker for the kill test: writes the values 1, 2, 3, ... into the store for ever, printing each
 // one once its write has returned.
 int storeWorker(const QString& path) {
+    std::puts("ready");
+    std::fflush(stdout);
     for (int i = 1;; ++i) {
         if (!ini::writeValue(path, "Accesso", "Valore", QString::number(i)))
             return 2;
@@ -159,7 +161,7 @@ private slots:
         for (int run = 0; run < 30; ++run) {
             QProcess worker;
             worker.start(QCoreApplication::applicationFilePath(), {"--store-worker", path});
-            QVERIFY(worker.waitForStarted());
+            QVERIFY(worker.waitForReadyRead()); // running: the random moment does not depend on start-up time
             QTest::qWait(int(rng.bounded(5, 40)));
             ::kill(pid_t(worker.processId()), SIGKILL);
             QVERIFY(worker.waitForFinished());

@@ -65,6 +65,8 @@ QByteArray crashCard(int run, int seq, int version) {
 // earlier one of its own again under the lock (version 1). After each added card it prints
 // "number seq" to standard output, once the card is in the file.
 int crashWorker(const QString& path, int run) {
+    std::puts("ready");
+    std::fflush(stdout);
     try {
         for (int seq = 0;; ++seq) {
             RecordFile file(path, kAutoreSize);
@@ -275,7 +277,7 @@ private slots:
         for (int run = 0; run < 50; ++run) {
             QProcess worker;
             worker.start(self, {"--crash-worker", path, QString::number(run)});
-            QVERIFY(worker.waitForStarted());
+            QVERIFY(worker.waitForReadyRead()); // running: the random moment does not depend on start-up time
             QTest::qWait(int(rng.bounded(5, 60)));
             ::kill(pid_t(worker.processId()), SIGKILL);
             QVERIFY(worker.waitForFinished());
