@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -87,6 +88,25 @@ int crashWorker(const QString& path, int run) {
     } catch (const RecordFileError&) {
         return 2;
     }
+}
+
+// Worker for the waiting test: another workstation that takes the archive's lock, says "locked",
+// and on a line from standard input adds a card 'C' under it, as append does.
+int lockHolder(const QString& path) {
+    try {
+        RecordFile file(path, kSize);
+        RecordFile::Lock lock(file);
+        std::puts("locked");
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 3;
+        file.seek(file.count());
+        file.write(card('C'));
+    } catch (const RecordFileError&) {
+        return 2;
+    }
+    return 0;
 }
 
 // Reads an archive as a program of its own would: raw bytes, whole cards, and an incomplete tail
@@ -239,6 +259,30 @@ private slots:
         QCOMPARE(tags.size(), programs * perProgram); // every tag once: no card lost or doubled
     }
 
+    // While another workstation holds the lock, an append waits for it, and then goes after the card
+    // that workstation added; without the wait it would take the same place, and one card would be lost.
+    void appendWaitsForTheLock() {
+        const QString path = m_dir.filePath("waiting.pro");
+        writeRaw(path, card('a'));
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {"--lock-holder", path});
+        QVERIFY(holder.waitForReadyRead());
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+        qint64 number = 0;
+        std::thread adder([&] {
+            RecordFile file(path, kSize);
+            number = file.append(card('P'));
+        });
+        QTest::qWait(200); // time enough for an append that does not wait to be done
+        holder.write("go\n");
+        QVERIFY(holder.waitForFinished());
+        adder.join();
+        QCOMPARE(holder.exitCode(), 0);
+        QCOMPARE(number, 3);
+        QCOMPARE(readRaw(path), card('a') + card('C') + card('P'));
+    }
+
     // The append lock is a record lock of the open file description over the whole file, which
     // other descriptions (and, on network file systems, other machines) see; flock would not show.
     void appendLockIsAWholeFileRecordLock() {
@@ -354,6 +398,8 @@ private:
 int main(int argc, char** argv) {
     if (argc == 5 && qstrcmp(argv[1], "--append-worker") == 0)
         return appendWorker(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]));
+    if (argc == 3 && qstrcmp(argv[1], "--lock-holder") == 0)
+        return lockHolder(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && qstrcmp(argv[1], "--crash-worker") == 0)
         return crashWorker(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
     QCoreApplication app(argc, argv);
