@@ -1,23 +1,24 @@
-// How long the result list of a search window takes to show a large result: the found lines handed
-// over in one batch, then the first paint of the list, under the offscreen platform.
+// How long the result list of a search window takes to show a large result: the listing lines a
+// search of a made-up articles archive finds, handed over in one batch, then the first paint of the
+// list, under the offscreen platform.
 //
 //   bench_searchlist [lines]     (default 100000)
 //
 // Prints "show_100k_lines: X ms" (the best of a few runs) and the time of a full repaint afterwards.
 #include "app/startup.h"
 #include "archivegen.h"
-#include "core/listing.h"
 #include "core/search.h"
+#include "core/searchtable.h"
 #include "search/recordlist.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 
 namespace {
 
@@ -33,6 +34,17 @@ public:
     }
 };
 
+// The lines a search of a made-up articles archive hands over: the program's own listing lines,
+// built from the cards by the search and put in listing order.
+std::vector<FoundCard> foundLines(int count) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("2023.art"));
+    if (!dir.isValid() || !benchdata::writeArticoli(path, count))
+        return {};
+    // No key: every card is found, as a search with a key that every card holds.
+    return searchArchive(path, kTrovaBibliografie, QStringList());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -41,7 +53,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     installFontSubstitutes();
     const int count = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100000;
-    const std::vector<FoundCard> lines = benchdata::articleListing(count);
+    const std::vector<FoundCard> lines = foundLines(count);
+    if (int(lines.size()) != count) {
+        std::fputs("bench_searchlist: the made-up archive could not be written or searched\n", stderr);
+        return 1;
+    }
 
     double best = 1e30;
     double bestRepaint = 1e30;

@@ -1,5 +1,6 @@
 #include "recordeditor.h"
 
+#include "core/io.h"
 #include "core/recordfile.h"
 #include "core/text.h"
 #include "shell/conventions.h"
@@ -21,6 +22,9 @@ const QString RecordEditor::kCardAdded = QStringLiteral("La scheda corrente è s
 const QString RecordEditor::kCardOverwritten =
     QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
 const QString RecordEditor::kReady = QStringLiteral("Pronto per archiviare una nuova scheda...");
+const QString RecordEditor::kChangedElsewhere =
+    QStringLiteral("Attenzione: questa scheda è stata modificata da un'altra postazione dopo essere stata "
+                   "visualizzata.\r\n\r\nSi vuole sovrascriverla con i dati presenti a video?");
 
 namespace {
 
@@ -103,7 +107,7 @@ void RecordEditor::buildFrame() {
     band->setGeometry(16, 642, 963, 32);
     band->setStyleSheet(QStringLiteral("#shpInfo { background: #3030DD; border: none; }"));
     m_panInfo = new QLabel(kReady, band);
-    nameControl(m_panInfo, "panInfo", QStringLiteral("Riga di stato"));
+    nameLiveLabel(m_panInfo, "panInfo", QStringLiteral("Riga di stato"));
     m_panInfo->setGeometry(10, 0, 943, 32);
     m_panInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_panInfo->setFont(QFont(QStringLiteral("Tahoma"), 12));
@@ -163,7 +167,12 @@ void RecordEditor::buildFields() {
             box = memo;
         } else {
             auto* line = new QLineEdit(p);
-            line->setMaxLength(cardField->width - 1);
+            // The typing limit: what the field keeps with its zero byte. A longer text put in by the
+            // program (setFieldText) raises it until the user shortens the text again.
+            const int limit = cardField->width - 1;
+            line->setMaxLength(limit);
+            connect(line, &QLineEdit::textEdited, line,
+                    [line, limit] { line->setMaxLength(std::max(limit, int(line->text().size()))); });
             if (f.centred)
                 line->setAlignment(Qt::AlignCenter);
             box = line;
@@ -216,7 +225,7 @@ void RecordEditor::buildToolStrip() {
     connectCommand("cmdEsci", &RecordEditor::cmdEsciClick);
 
     m_posizione = new QLabel(p);
-    nameControl(m_posizione, "lblPosizione", QStringLiteral("Numero della scheda"));
+    nameLiveLabel(m_posizione, "lblPosizione", QStringLiteral("Numero della scheda"));
     m_posizione->setGeometry(576, 34, 47, 24);
     m_posizione->setAlignment(Qt::AlignCenter);
     m_posizione->setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Bold));
@@ -253,12 +262,16 @@ QWidget* RecordEditor::firstField() const {
 
 void RecordEditor::setFieldText(const QString& name, const QString& value) {
     QWidget* w = panel()->findChild<QWidget*>(name);
-    if (auto* line = qobject_cast<QLineEdit*>(w))
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        // A card written elsewhere can fill a field to its width with no zero byte: it is shown whole.
+        const FieldSpec* f = layout().fieldByControl(name);
+        line->setMaxLength(std::max(f ? f->width - 1 : line->maxLength(), int(value.size())));
         line->setText(value);
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
         memo->setPlainText(memoFromStored(value));
-    else if (auto* label = qobject_cast<QLabel*>(w))
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(value);
+    }
 }
 
 QString RecordEditor::fieldValue(const QString& name) const {
@@ -283,6 +296,7 @@ void RecordEditor::showCard(const QByteArray& card, qint64 number) {
     for (const FieldSpec& f : layout().fields)
         setFieldText(QLatin1String(f.control), fieldText(card, f));
     setPosition(number);
+    m_shownCard = card;
 }
 
 QString RecordEditor::positionText() const {
@@ -290,7 +304,7 @@ QString RecordEditor::positionText() const {
 }
 
 void RecordEditor::setPosition(qint64 number) {
-    m_posizione->setText(number > 0 ? QString::number(number) : QString());
+    setLiveText(m_posizione, number > 0 ? QString::number(number) : QString());
 }
 
 // ---- commands
@@ -304,6 +318,7 @@ void RecordEditor::AzzeraScheda() {
         if (QByteArrayView(f.control).startsWith("lbl"))
             setFieldText(QLatin1String(f.control), QString());
     setPosition(0);
+    m_shownCard.clear();
     firstField()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -320,28 +335,54 @@ void RecordEditor::cmdSalvaClick() {
     }
     qint64 saved = 0;
     bool added = false;
+    const QByteArray card = cardFromForm();
     try {
         const qint64 shown = labelNumber(m_posizione->text());
-        RecordFile file(archivePath(), layout().size);
-        const QByteArray card = cardFromForm();
         if (shown > 0) {
-            requireCard(shown, file);
-            file.seek(shown - 1);
-            file.write(card);
-            saved = file.position();
+            if (!overwriteCard(shown, card))
+                return; // the user keeps the other workstation's card; the form stays as it is
+            saved = shown;
         } else {
             // Added under the file's lock, so two programs saving at once never share a number.
+            RecordFile file(archivePath(), layout().size);
             saved = file.append(card);
             added = true;
+            file.close();
         }
-        file.close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Nothing on the form changes: the card keeps its number, or stays a new card.
+        io::logFailure(QString::fromLocal8Bit(e.what()));
         showMessage(this, MessageKind::Plain, kArchiveFailure);
         return;
     }
     setPosition(saved);
+    m_shownCard = card;
     showMessage(this, MessageKind::Information, added ? kCardAdded : kCardOverwritten);
+}
+
+// Overwrites card `number`, read again under the file's lock first. When another workstation has
+// changed it since it was shown, the user is asked; the file is closed while the question is open,
+// so the other workstations are not kept waiting. False when the user says No: nothing is written.
+bool RecordEditor::overwriteCard(qint64 number, const QByteArray& card) {
+    bool confirmed = false;
+    for (;;) {
+        {
+            RecordFile file(archivePath(), layout().size);
+            RecordFile::Lock lock(file);
+            requireCard(number, file);
+            file.seek(number - 1);
+            QByteArray onDisk;
+            file.read(onDisk);
+            if (confirmed || m_shownCard.isEmpty() || onDisk == m_shownCard) {
+                file.seek(number - 1);
+                file.write(card);
+                return true;
+            }
+        }
+        if (showMessage(this, MessageKind::Confirmation, kChangedElsewhere) == Answer::No)
+            return false;
+        confirmed = true;
+    }
 }
 
 void RecordEditor::navigate(Move move) {
@@ -383,7 +424,8 @@ void RecordEditor::navigate(Move move) {
             number = file.position();
         }
         file.close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        io::logFailure(QString::fromLocal8Bit(e.what()));
         showMessage(this, MessageKind::Error, kArchiveFailure);
         return;
     }

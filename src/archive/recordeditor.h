@@ -61,6 +61,7 @@ public:
     static const QString kCardAdded;
     static const QString kCardOverwritten;
     static const QString kReady;
+    static const QString kChangedElsewhere;
 
 public slots:
     void AzzeraScheda();
@@ -84,7 +85,6 @@ protected:
     void FormClose() override;
 
     QLineEdit* lineEdit(const char* control) const;
-    HoverHints* hints() const { return m_hints; }
     // A small picture acting as a button beside a field (22 x 22), with its hover hint.
     QWidget* addFieldButton(const char* control, const char* picture, int x, int y, const QString& hint);
     // A hidden label on the panel.
@@ -97,6 +97,7 @@ private:
     void buildFields();
     void buildToolStrip();
     void setPosition(qint64 number);
+    bool overwriteCard(qint64 number, const QByteArray& card);
     QWidget* control(const char* name) const;
     QWidget* firstField() const;
 
@@ -104,4 +105,7 @@ private:
     QLabel* m_panInfo = nullptr;
     QLabel* m_posizione = nullptr;
     HoverHints* m_hints = nullptr;
+    // The bytes of the shown card as they were in the file when it was shown or saved: a save
+    // compares them with the file to notice a change made meanwhile by another workstation.
+    QByteArray m_shownCard;
 };

@@ -20,9 +20,7 @@ const FieldSpec* CardLayout::fieldByControl(QStringView control) const {
 
 QString fieldText(const char* cardData, const FieldSpec& field) {
     const char* start = cardData + field.offset;
-    const void* zero = std::memchr(start, 0, size_t(field.width));
-    const qsizetype len = zero ? static_cast<const char*>(zero) - start : field.width;
-    return cp1252::toUnicode(QByteArrayView(start, len));
+    return cp1252::toUnicode(QByteArrayView(start, storedLength(start, field.width)));
 }
 
 QString fieldText(const QByteArray& card, const FieldSpec& field) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstring>
 #include <span>
 
 struct FieldSpec {
@@ -101,6 +102,12 @@ struct CardLayout {
 inline constexpr CardLayout kArticolo{"TSchedaArticolo", kArticoloFields, kArticoloSize};
 inline constexpr CardLayout kAutore{"TSchedaAutore", kAutoreFields, kAutoreSize};
 inline constexpr CardLayout kTestata{"TSchedaTestata", kTestataFields, kTestataSize};
+
+// The length of a stored field: its bytes up to the first zero, or all `width` bytes if there is none.
+inline qsizetype storedLength(const char* field, int width) {
+    const void* zero = std::memchr(field, 0, size_t(width));
+    return zero ? static_cast<const char*>(zero) - field : width;
+}
 
 // Field of a card to text: the bytes up to the first zero (all `width` bytes if there is none),
 // from Windows-1252.

@@ -1,11 +1,12 @@
 #include "inistore.h"
 
 #include "codepage.h"
+#include "io.h"
+#include "safefile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 namespace ini {
 namespace {
@@ -163,24 +164,28 @@ bool writeValue(const QString& path, const QString& section, const QString& key,
     QByteArray content;
     const QFileInfo info(path);
     if (info.exists()) {
+        // Never replace a store that could not be read.
         QFile file(path);
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-            return false; // never replace a store that could not be read
-        content = file.readAll();
-        if (file.error() != QFileDevice::NoError)
+        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+            io::logFailure(path + QStringLiteral(": cannot be read (") +
+                           (info.isFile() ? file.errorString() : QStringLiteral("not a regular file")) +
+                           QLatin1Char(')'));
             return false;
+        }
+        content = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            io::logFailure(path + QStringLiteral(": cannot be read (") + file.errorString() + QLatin1Char(')'));
+            return false;
+        }
     }
-    QSaveFile out(path);
-    // Unbuffered: a short write (disk full, file-size limit) shows in write()'s count; buffered, Qt would
-    // drop it at flush time and commit a cut file.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray data = withValue(content, section, key, value);
-    if (out.write(data) != data.size()) {
-        out.cancelWriting();
+    // A temporary file renamed over the store: a failure or a crash leaves the old store, and at most a
+    // stray temporary file that this same write removes next time.
+    QString cause;
+    if (!writeFileSafely(path, withValue(content, section, key, value), &cause)) {
+        io::logFailure(cause);
         return false;
     }
-    return out.commit();
+    return true;
 }
 
 } // namespace ini

@@ -1,6 +1,7 @@
 #include "io.h"
 
 #include <QByteArray>
+#include <QDebug>
 
 #include <cerrno>
 #include <cstring>
@@ -29,7 +30,10 @@ bool writeAll(int fd, const char* data, qint64 size, qint64 offset) {
         if (g_plan.writeBytesAllowed >= 0) {
             const qint64 left = g_plan.writeBytesAllowed - g_written;
             if (left <= 0) {
-                errno = g_plan.writeErrno;
+                const int err = g_plan.writeErrno;
+                if (g_plan.once)
+                    clearFaults();
+                errno = err;
                 return false;
             }
             chunk = qMin(chunk, left);
@@ -91,15 +95,37 @@ qint64 copyRange(int fromFd, int toFd, qint64 maxBytes) {
 
 bool flush(int fd) {
     if (g_plan.failFlush) {
-        errno = g_plan.flushErrno;
+        const int err = g_plan.flushErrno;
+        if (g_plan.once)
+            clearFaults();
+        errno = err;
         return false;
     }
     // EINVAL: a file system that has nothing to flush (a pipe, some special files).
     return ::fdatasync(fd) == 0 || errno == EINVAL;
 }
 
+qint64 readAt(int fd, char* into, qint64 size, qint64 offset) {
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, into + done, size_t(size - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
 QString failureText(const QString& path, const char* what, int err) {
     return QStringLiteral("%1: %2 (%3)").arg(path, QLatin1String(what), QString::fromLocal8Bit(std::strerror(err)));
+}
+
+void logFailure(const QString& cause) {
+    qWarning().noquote() << cause;
 }
 
 } // namespace io

@@ -17,16 +17,24 @@ bool writeAll(int fd, const char* data, qint64 size, qint64 offset = -1);
 qint64 copyRange(int fromFd, int toFd, qint64 maxBytes);
 // Makes the written data durable (fdatasync). False with errno set when the flush fails.
 bool flush(int fd);
+// Reads up to `size` bytes at `offset`, retrying on EINTR and short counts; fewer only where the file
+// ends. -1 with errno set when the system refuses.
+qint64 readAt(int fd, char* into, qint64 size, qint64 offset);
 // The system's text for the last failure, with the path: what the log receives.
 QString failureText(const QString& path, const char* what, int err);
+// Writes the cause of a failure (path and system error text) to the program's log, standard error.
+// The user sees the fixed notice of the window; this tells a full disk from a missing permission.
+void logFailure(const QString& cause);
 
 // Fault injection (tests): after `writeBytesAllowed` more bytes every write fails with `writeErrno`
 // (a full disk); `failFlush` makes every flush fail with `flushErrno`. clearFaults() restores.
+// With `once` the first fault clears the plan: a share that drops one request and then answers again.
 struct FaultPlan {
     qint64 writeBytesAllowed = -1; // -1: writes never fail
     int writeErrno = 28;           // ENOSPC
     bool failFlush = false;
     int flushErrno = 5; // EIO
+    bool once = false;
 };
 void injectFaults(const FaultPlan& plan);
 void clearFaults();

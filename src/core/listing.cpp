@@ -9,18 +9,13 @@
 
 namespace {
 
-inline char16_t upperAZ(char16_t c) {
-    return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
-}
-inline char16_t lowerAZ(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-}
+using text::lowerAZChar;
+using text::upperAZChar;
 
 // Appends a field fitted to a column, straight from the card's bytes: one byte is one character.
 void appendColumn(QString& line, const char* card, const FieldSpec& field, int width) {
     const char* start = card + field.offset;
-    const void* zero = std::memchr(start, 0, size_t(field.width));
-    qsizetype end = zero ? static_cast<const char*>(zero) - start : field.width;
+    qsizetype end = storedLength(start, field.width);
     qsizetype begin = 0;
     while (begin < end && static_cast<unsigned char>(start[begin]) <= 32)
         ++begin;
@@ -66,8 +61,8 @@ int compareListing(QStringView a, QStringView b) {
     for (qsizetype i = 0; i < n; ++i) {
         if (pa[i] == pb[i])
             continue;
-        const char16_t ca = upperAZ(pa[i]);
-        const char16_t cb = upperAZ(pb[i]);
+        const char16_t ca = upperAZChar(pa[i]);
+        const char16_t cb = upperAZChar(pb[i]);
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -93,7 +88,7 @@ bool lineHolds(QStringView line, QStringView key) {
     const char16_t* kk = key.utf16();
     for (qsizetype start = 0; start + k <= line.size(); ++start) {
         qsizetype i = 0;
-        while (i < k && lowerAZ(l[start + i]) == kk[i])
+        while (i < k && lowerAZChar(l[start + i]) == kk[i])
             ++i;
         if (i == k)
             return true;

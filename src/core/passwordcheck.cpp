@@ -16,11 +16,19 @@ QString readStoredValue(const QString& storePath) {
 }
 
 QString plainForm(QStringView typed) {
-    return text::trimmed(text::upperAZ(typed));
+    QString upper = text::upperAZ(typed);
+    QString plain = text::trimmed(upper);
+    text::wipe(upper); // no copy of the password outlives the check
+    return plain;
 }
 
 bool matchesStored(QStringView decodedStored, QStringView typed) {
-    return plainForm(typed) == text::trimmed(decodedStored);
+    QString plain = plainForm(typed);
+    QString stored = text::trimmed(decodedStored);
+    const bool match = plain == stored;
+    text::wipe(plain);
+    text::wipe(stored);
+    return match;
 }
 
 Verdict checkPassword(const QString& storePath, QStringView typed) {

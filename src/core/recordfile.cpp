@@ -5,42 +5,38 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+RecordFileError::RecordFileError(const QString& path, const char* what, int err)
+    : std::runtime_error(io::failureText(path, what, err).toStdString()) {}
+
 namespace {
 
-[[noreturn]] void fail(const QString& path, const char* what, int err) {
-    throw RecordFileError(QStringLiteral("%1: %2 (%3)")
-                              .arg(path, QLatin1String(what), QString::fromLocal8Bit(std::strerror(err)))
-                              .toStdString());
+struct flock wholeFile(short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 0; // to the end, however far the file grows
+    return range;
 }
 
-// Holds an exclusive advisory lock on the whole file while adding a card.
-class AppendLock {
-public:
-    explicit AppendLock(int fd) : m_fd(fd) {
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                m_locked = false;
-                return;
-            }
-        }
-    }
-    ~AppendLock() {
-        if (m_locked)
-            ::flock(m_fd, LOCK_UN);
-    }
-
-private:
-    int m_fd;
-    bool m_locked = true;
-};
-
 } // namespace
+
+RecordFile::Lock::Lock(RecordFile& file) : m_fd(file.m_fd) {
+    struct flock range = wholeFile(F_WRLCK);
+    while (::fcntl(m_fd, F_OFD_SETLKW, &range) != 0) {
+        if (errno != EINTR)
+            throw RecordFileError(file.m_path, "cannot lock", errno);
+    }
+}
+
+RecordFile::Lock::~Lock() {
+    struct flock range = wholeFile(F_UNLCK);
+    ::fcntl(m_fd, F_OFD_SETLK, &range);
+}
 
 RecordFile::RecordFile(const QString& path, int cardSize, OpenMode mode) : m_path(path), m_cardSize(cardSize) {
     if (cardSize <= 0)
@@ -51,13 +47,13 @@ RecordFile::RecordFile(const QString& path, int cardSize, OpenMode mode) : m_pat
     const int flags = mode == OpenMode::ReadExisting ? O_RDONLY : O_RDWR | O_CREAT;
     m_fd = ::open(native.constData(), flags | O_CLOEXEC, 0666);
     if (m_fd < 0)
-        fail(path, "cannot open", errno);
+        throw RecordFileError(path, "cannot open", errno);
     struct stat st {};
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int err = errno ? errno : EINVAL;
         ::close(m_fd);
         m_fd = -1;
-        fail(path, "not a regular file", err);
+        throw RecordFileError(path, "not a regular file", err);
     }
 }
 
@@ -70,7 +66,7 @@ qint64 RecordFile::count() const {
         throw RecordFileError("file is closed");
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
-        fail(m_path, "cannot read its size", errno);
+        throw RecordFileError(m_path, "cannot read its size", errno);
     return qint64(st.st_size) / m_cardSize;
 }
 
@@ -84,28 +80,43 @@ void RecordFile::read(QByteArray& card) {
     if (m_pos >= count())
         throw RecordFileError("read past the last card");
     card.resize(m_cardSize);
-    qint64 done = 0;
-    const qint64 offset = m_pos * m_cardSize;
-    while (done < m_cardSize) {
-        const ssize_t n = ::pread(m_fd, card.data() + done, size_t(m_cardSize - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            fail(m_path, "read failed", errno);
-        if (n == 0)
-            throw RecordFileError("incomplete card");
-        done += n;
-    }
+    const qint64 got = io::readAt(m_fd, card.data(), m_cardSize, m_pos * m_cardSize);
+    if (got < 0)
+        throw RecordFileError(m_path, "read failed", errno);
+    if (got < m_cardSize)
+        throw RecordFileError("incomplete card");
     ++m_pos;
 }
 
 void RecordFile::writeAt(qint64 index, const QByteArray& card) {
     if (card.size() != m_cardSize)
         throw RecordFileError("card of the wrong size");
-    if (!io::writeAll(m_fd, card.constData(), m_cardSize, index * m_cardSize))
-        fail(m_path, "write failed", errno);
-    if (!io::flush(m_fd))
-        fail(m_path, "write not completed", errno);
+    const qint64 offset = index * m_cardSize;
+    // An existing card is kept aside, so a write cut short does not leave half of each.
+    QByteArray previous;
+    if (index < count()) {
+        previous.resize(m_cardSize);
+        if (io::readAt(m_fd, previous.data(), m_cardSize, offset) != m_cardSize)
+            previous.clear();
+    }
+    const char* what = nullptr;
+    if (!io::writeAll(m_fd, card.constData(), m_cardSize, offset))
+        what = "write failed";
+    else if (!io::flush(m_fd))
+        what = "write not completed";
+    if (!what)
+        return;
+    const int err = errno;
+    if (!previous.isEmpty()) {
+        if (io::writeAll(m_fd, previous.constData(), m_cardSize, offset))
+            io::flush(m_fd);
+    } else {
+        // A card being added (under the lock) is taken off again, so a save that reports failure
+        // leaves no card behind that a second try would double.
+        if (::ftruncate(m_fd, off_t(offset)) == 0)
+            io::flush(m_fd);
+    }
+    throw RecordFileError(m_path, what, err);
 }
 
 void RecordFile::write(const QByteArray& card) {
@@ -116,7 +127,7 @@ void RecordFile::write(const QByteArray& card) {
 }
 
 qint64 RecordFile::append(const QByteArray& card) {
-    AppendLock lock(m_fd);
+    Lock lock(*this);
     const qint64 index = count(); // counted under the lock
     writeAt(index, card);
     m_pos = index + 1;

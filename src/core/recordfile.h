@@ -10,6 +10,8 @@
 class RecordFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // A system call on `path` failed with `err`: the path and the system's text make the message.
+    RecordFileError(const QString& path, const char* what, int err);
 };
 
 // How an archive is opened: as the windows do (read and write, a missing file created empty), or
@@ -25,7 +27,6 @@ public:
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    int cardSize() const { return m_cardSize; }
     // Whole cards in the file; an incomplete tail is not counted.
     qint64 count() const;
     // Places the position before the card of 0-based index (0 to count()).
@@ -33,10 +34,12 @@ public:
     // Reads the card at the position into `card` (resized to the card size); the position advances.
     void read(QByteArray& card);
     // Writes the whole card at the position, flushed to the system; the position advances.
-    // A position past the card count is an error: no gap of empty cards is ever made.
+    // A position past the card count is an error: no gap of empty cards is ever made. When the
+    // write or its flush fails over an existing card, the card's previous bytes are put back.
     void write(const QByteArray& card);
-    // Adds the card at the end under an exclusive lock, so two programs adding at once never
-    // share a position. Returns the new card's 1-based number; the position follows it.
+    // Adds the card at the end under the file's lock, so programs adding at once never share a
+    // position; the card goes right after the last whole card, over any incomplete tail a crash left.
+    // Returns the new card's 1-based number; the position follows it.
     qint64 append(const QByteArray& card);
     qint64 position() const { return m_pos; }
     bool atEnd() const { return m_pos >= count(); }
@@ -44,6 +47,21 @@ public:
 
     // Raw access for sequential scans: the file descriptor (valid while open).
     int handle() const { return m_fd; }
+
+    // The file's exclusive lock for the guard's life: a record lock over the whole file owned by this
+    // open file description (F_OFD_SETLKW), which network file systems pass between workstations.
+    // Waits while another program holds it; a lock the system refuses throws, so nothing that needs
+    // it is ever written without it. Not nested: append() takes it itself.
+    class Lock {
+    public:
+        explicit Lock(RecordFile& file);
+        ~Lock();
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        int m_fd;
+    };
 
 private:
     void writeAt(qint64 index, const QByteArray& card);

@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include "codepage.h"
+#include "io.h"
 #include "listing.h"
 #include "text.h"
 
@@ -24,8 +25,9 @@ namespace {
 constexpr qint64 kBlockBytes = 1 << 20;
 
 inline unsigned char foldAZ(unsigned char b) {
-    return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + 32) : b;
+    return text::lowerAZChar(b);
 }
+
 inline bool isLowerAZ(unsigned char b) {
     return b >= 'a' && b <= 'z';
 }
@@ -35,28 +37,6 @@ inline bool equalFolded(const unsigned char* text, const unsigned char* key, qsi
         if (foldAZ(text[i]) != key[i])
             return false;
     return true;
-}
-
-[[noreturn]] void fail(const QString& path, const char* what, int err) {
-    throw RecordFileError(QStringLiteral("%1: %2 (%3)")
-                              .arg(path, QLatin1String(what), QString::fromLocal8Bit(std::strerror(err)))
-                              .toStdString());
-}
-
-// Reads up to `size` bytes at `offset`; fewer only where the file ends.
-qint64 readBlock(int fd, char* into, qint64 size, qint64 offset, const QString& path) {
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, into + done, size_t(size - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            fail(path, "read failed", errno);
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
 }
 
 } // namespace
@@ -131,9 +111,7 @@ bool CardMatcher::matches(const char* card) const {
         return false;
     for (const Criterion& c : m_criteria) {
         const char* field = card + c.offset;
-        const void* zero = std::memchr(field, 0, size_t(c.width));
-        const qsizetype length = zero ? static_cast<const char*>(zero) - field : c.width;
-        if (!c.key.foundIn(field, length))
+        if (!c.key.foundIn(field, storedLength(field, c.width)))
             return false;
     }
     return true;
@@ -153,7 +131,9 @@ void scanCards(const QString& path, const CardLayout& layout,
     qint64 done = 0;
     while (done < cards) {
         const qint64 want = std::min(cardsPerBlock, cards - done) * layout.size;
-        const qint64 got = readBlock(fd, buffer.get(), want, done * layout.size, path);
+        const qint64 got = io::readAt(fd, buffer.get(), want, done * layout.size);
+        if (got < 0)
+            throw RecordFileError(path, "read failed", errno);
         const qint64 whole = got / layout.size;
         for (qint64 i = 0; i < whole; ++i)
             visit(buffer.get() + i * layout.size, done + i + 1);

@@ -19,7 +19,6 @@ public:
     explicit FoldedKey(QByteArray folded);
     // True when the key occurs, A-Z folded, as a contiguous run in bytes[0, size).
     bool foundIn(const char* bytes, qsizetype size) const;
-    const QByteArray& bytes() const { return m_key; }
 
 private:
     QByteArray m_key;

@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <cstring>
+
 namespace text {
 
 QStringView trimmedView(QStringView s) {
@@ -18,17 +20,21 @@ QString trimmed(QStringView s) {
 QString upperAZ(QStringView s) {
     QString out = s.toString();
     for (QChar& c : out)
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            c = QChar(c.unicode() - 32);
+        c = QChar(upperAZChar(c.unicode()));
     return out;
 }
 
 QString lowerAZ(QStringView s) {
     QString out = s.toString();
     for (QChar& c : out)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + 32);
+        c = QChar(lowerAZChar(c.unicode()));
     return out;
+}
+
+void wipe(QString& secret) {
+    if (!secret.isEmpty() && secret.isDetached())
+        ::explicit_bzero(const_cast<QChar*>(secret.constData()), size_t(secret.size()) * sizeof(QChar));
+    secret.clear();
 }
 
 } // namespace text

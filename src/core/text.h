@@ -15,7 +15,18 @@ inline bool isBlank(QStringView s) {
 }
 
 // Only the unaccented letters a-z / A-Z change case; every other character is left alone.
+// One character: a Windows-1252 byte (unsigned char) or a UTF-16 unit (char16_t).
+template <typename C> constexpr C upperAZChar(C c) {
+    return (c >= C('a') && c <= C('z')) ? C(c - 32) : c;
+}
+template <typename C> constexpr C lowerAZChar(C c) {
+    return (c >= C('A') && c <= C('Z')) ? C(c + 32) : c;
+}
 QString upperAZ(QStringView s);
 QString lowerAZ(QStringView s);
+
+// Overwrites the characters of a secret (a password) and empties the string, so they do not stay
+// behind in freed memory. Overwrites this string's own buffer: let go of any other copy first.
+void wipe(QString& secret);
 
 } // namespace text

@@ -1,5 +1,6 @@
 #include "searchwindow.h"
 
+#include "core/io.h"
 #include "core/listing.h"
 #include "core/programfolder.h"
 #include "core/text.h"
@@ -161,6 +162,7 @@ void SearchWindow::buildCriteria() {
     connect(m_btnCerca, &QPushButton::clicked, this, &SearchWindow::btnCercaClick);
 
     m_lblAttendere = addLabel(p, "lblAttendere", kWaiting, 190, kButtonTop + 5, 440, 22);
+    nameLiveLabel(m_lblAttendere, "lblAttendere", QStringLiteral("Riga di attesa"));
     m_lblAttendere->setFont(verdana(11, true));
     setTextColour(m_lblAttendere, kDarkCyan);
     m_lblAttendere->hide();
@@ -208,6 +210,7 @@ void SearchWindow::buildResults() {
     m_lblTrovate = addLabel(p, "lblTrovate", QStringLiteral("Il presente elenco contiene 0 schede."), 16, 430, 801, 22);
     m_lblTrovate->setFont(verdana(11, true));
     setTextColour(m_lblTrovate, kDarkCyan);
+    nameLiveLabel(m_lblTrovate, "lblTrovate", QStringLiteral("Schede trovate"));
 
     QPushButton* chiudi = addButton(p, "btnChiudi", QStringLiteral("Chiudi"), kLeftButtonX, kButtonTop, kButtonWidth);
     QPushButton* stampa = addButton(p, "btnStampa", QStringLiteral("Stampa"), kRightButtonX, kButtonTop, kButtonWidth);
@@ -326,14 +329,15 @@ void SearchWindow::btnCercaClick() {
     std::vector<FoundCard> found;
     try {
         found = searchArchive(archivePath(), m_table, keys);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        io::logFailure(QString::fromLocal8Bit(e.what()));
         showMessage(this, MessageKind::Plain, kArchiveFailure);
         return;
     }
     const qsizetype count = qsizetype(found.size());
     m_lstRecords->listing()->setFound(std::move(found));
     m_lstRecords->showScrollBars();
-    m_lblTrovate->setText(countMessage(count));
+    setLiveText(m_lblTrovate, countMessage(count));
 
     m_panContainer->show();
     m_panAvvio->hide();
@@ -385,8 +389,9 @@ void SearchWindow::lstRecordsDblClick() {
         try {
             const QByteArray card = readCardAt(archivePath(), *m_table.layout, number);
             deliver(mode(), card, number);
-        } catch (const std::exception&) {
-            // The editor stays as it was; the window closes without a word.
+        } catch (const std::exception& e) {
+            // The editor stays as it was; the window closes without a word (the log keeps the cause).
+            io::logFailure(QString::fromLocal8Bit(e.what()));
         }
     }
     accept();

@@ -7,7 +7,9 @@
 #include "picture.h"
 
 #include "core/inistore.h"
+#include "core/io.h"
 #include "core/passwordcheck.h"
+#include "core/programfolder.h"
 #include "core/scrambler.h"
 #include "core/text.h"
 
@@ -186,40 +188,43 @@ bool TfrmCambiaPassword::txtConfermaKeyDown(QKeyEvent* key) {
 void TfrmCambiaPassword::cmdOKClick() {
     const QString store = passwordcheck::storePath();
     try {
-        lblMemory->setText(passwordcheck::readStoredValue(store));
-        lblMemory->setText(Crypt::DecodeText(lblMemory->text()));
-
-        if (!passwordcheck::matchesStored(lblMemory->text(), txtPasswordOld->text())) {
+        if (!matchesStoredPassword(store, lblMemory, txtPasswordOld->text())) {
             showMessage(this, MessageKind::Plain, kVecchiaErrata);
-            txtPasswordOld->clear();
+            wipeSecret(txtPasswordOld);
             txtPasswordOld->setFocus(Qt::OtherFocusReason);
             return;
         }
         // Case counts here: the user must type the same thing twice.
         if (text::trimmed(txtPasswordNew->text()) != text::trimmed(txtConferma->text())) {
             showMessage(this, MessageKind::Plain, kNonConfermata);
-            txtPasswordNew->clear();
-            txtConferma->clear();
+            wipeSecret(txtPasswordNew);
+            wipeSecret(txtConferma);
             txtPasswordNew->setFocus(Qt::OtherFocusReason);
             return;
         }
-        const QString plain = passwordcheck::plainForm(txtPasswordNew->text());
+        QString plain = passwordcheck::plainForm(txtPasswordNew->text());
         if (!Crypt::fitsScrambler(plain)) {
+            text::wipe(plain);
             showMessage(this, MessageKind::Plain, kNonAmmessa);
-            txtPasswordNew->clear();
-            txtConferma->clear();
+            wipeSecret(txtPasswordNew);
+            wipeSecret(txtConferma);
             txtPasswordNew->setFocus(Qt::OtherFocusReason);
             return;
         }
         lblMemory->setText(Crypt::EncodeText(plain));
+        text::wipe(plain);
         const QString value = text::trimmed(lblMemory->text());
-        if (!ini::writeValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), value)) {
+        const bool written = ini::writeValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), value);
+        wipeSecret(lblMemory);
+        if (!written) {
             showMessage(this, MessageKind::Plain, kErroreModifica);
             return;
         }
         showMessage(this, MessageKind::Plain, kCompletata);
         close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        wipeSecret(lblMemory);
+        io::logFailure(store + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
         showMessage(this, MessageKind::Plain, kErroreModifica);
     }
 }

@@ -1,5 +1,7 @@
 #include "conventions.h"
 
+#include "picture.h"
+
 #include "core/text.h"
 
 #include <QEvent>
@@ -10,7 +12,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -154,9 +155,9 @@ bool HoverHints::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove) {
         const QVariant hint = watched->property("foliariumHint");
         if (hint.isValid())
-            m_panInfo->setText(hint.toString());
+            setLiveText(m_panInfo, hint.toString());
         else if (watched->property("foliariumSurface").toBool())
-            m_panInfo->clear();
+            setLiveText(m_panInfo, QString());
     }
     return false;
 }
@@ -168,6 +169,19 @@ void installAddressTrim(QLineEdit* box, TrimOn when) {
 void nameControl(QWidget* control, const char* objectName, const QString& accessibleName) {
     control->setObjectName(QLatin1String(objectName));
     control->setAccessibleName(accessibleName.isEmpty() ? QLatin1String(objectName) : accessibleName);
+}
+
+void nameLiveLabel(QLabel* label, const char* objectName, const QString& role) {
+    label->setObjectName(QLatin1String(objectName));
+    label->setAccessibleDescription(role);
+    setLiveText(label, label->text());
+}
+
+void setLiveText(QLabel* label, const QString& text) {
+    label->setText(text);
+    const QString name = text.trimmed();
+    // setAccessibleName tells the screen reader that the name changed.
+    label->setAccessibleName(name.isEmpty() ? label->accessibleDescription() : name);
 }
 
 PictureButton::PictureButton(const QString& resource, QWidget* parent) : QAbstractButton(parent), m_resource(resource) {
@@ -186,14 +200,7 @@ QSize PictureButton::sizeHint() const {
 
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QSvgRenderer renderer(m_resource);
-    if (renderer.isValid()) {
-        QSizeF size = renderer.defaultSize();
-        size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
-        const QRectF target((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
-        renderer.render(&p, target);
-    }
+    drawSvgFitted(p, m_resource, QRectF(rect()));
     if (isDown()) {
         p.fillRect(rect(), QColor(0, 0, 0, 40));
     }

@@ -49,6 +49,13 @@ void installAddressTrim(QLineEdit* box, TrimOn when);
 // Gives a control its control name and the name screen readers announce.
 void nameControl(QWidget* control, const char* objectName, const QString& accessibleName);
 
+// Labels whose text changes while the window is open (a count, the card number, a status or waiting
+// line): their accessible name follows the text, so a screen reader hears what the screen shows.
+// While such a label shows nothing it is announced by its role (its accessible description).
+void nameLiveLabel(QLabel* label, const char* objectName, const QString& role);
+// Sets the text of a label named with nameLiveLabel, and its accessible name with it.
+void setLiveText(QLabel* label, const QString& text);
+
 // A picture that acts as a button: hand cursor, no keyboard focus, drawn from an SVG resource.
 class PictureButton : public QAbstractButton {
     Q_OBJECT

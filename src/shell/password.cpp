@@ -5,7 +5,9 @@
 #include "navigation.h"
 #include "picture.h"
 
+#include "core/io.h"
 #include "core/passwordcheck.h"
+#include "core/programfolder.h"
 #include "core/scrambler.h"
 #include "core/text.h"
 
@@ -113,17 +115,18 @@ bool TfrmPassword::txtPasswordKeyDown(QKeyEvent* key) {
 }
 
 void TfrmPassword::cmdOKClick() {
+    const QString store = passwordcheck::storePath();
     try {
-        lblMemory->setText(passwordcheck::readStoredValue(passwordcheck::storePath()));
-        lblMemory->setText(Crypt::DecodeText(lblMemory->text()));
-        if (passwordcheck::matchesStored(lblMemory->text(), txtPassword->text())) {
+        if (matchesStoredPassword(store, lblMemory, txtPassword->text())) {
+            wipeSecret(txtPassword);
             handOver(this, longLived().avvio);
             return;
         }
         showMessage(this, MessageKind::Plain, kPasswordErrata);
-        txtPassword->clear();
+        wipeSecret(txtPassword);
         txtPassword->setFocus(Qt::OtherFocusReason);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        io::logFailure(store + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
         showMessage(this, MessageKind::Plain, kErroreLettura);
     }
 }

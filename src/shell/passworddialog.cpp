@@ -2,7 +2,13 @@
 
 #include "picture.h"
 
+#include "core/passwordcheck.h"
+#include "core/scrambler.h"
+#include "core/text.h"
+
 #include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QShowEvent>
 
@@ -28,4 +34,29 @@ void PasswordDialog::closeEvent(QCloseEvent* event) {
 void PasswordDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintSteelBlueGradient(p, rect());
+}
+
+bool matchesStoredPassword(const QString& store, QLabel* scratch, const QString& typed) {
+    try {
+        scratch->setText(passwordcheck::readStoredValue(store));
+        scratch->setText(Crypt::DecodeText(scratch->text()));
+    } catch (...) {
+        wipeSecret(scratch);
+        throw;
+    }
+    const bool match = passwordcheck::matchesStored(scratch->text(), typed);
+    wipeSecret(scratch);
+    return match;
+}
+
+void wipeSecret(QLabel* label) {
+    QString held = label->text();
+    label->clear();
+    text::wipe(held);
+}
+
+void wipeSecret(QLineEdit* box) {
+    QString held = box->text();
+    box->clear();
+    text::wipe(held);
 }

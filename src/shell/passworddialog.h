@@ -4,6 +4,18 @@
 
 #include <QWidget>
 
+class QLabel;
+class QLineEdit;
+
+// Empties a label or a box that held a password and overwrites the characters it held.
+void wipeSecret(QLabel* label);
+void wipeSecret(QLineEdit* box);
+
+// The check of both password windows: the store's value goes into the hidden label `scratch`, is
+// decoded there and compared, trimmed, with the typed text (trimmed, a-z upper-cased). Then the
+// decoded password leaves the label and every buffer that held it. Throws when it cannot be decoded.
+bool matchesStoredPassword(const QString& store, QLabel* scratch, const QString& typed);
+
 class PasswordDialog : public QWidget {
     Q_OBJECT
 public:

@@ -8,17 +8,23 @@
 #include <QSvgRenderer>
 #include <QWidget>
 
+void drawSvgFitted(QPainter& painter, const QString& resource, const QRectF& area) {
+    QSvgRenderer renderer(resource);
+    if (!renderer.isValid())
+        return;
+    QSizeF fit = renderer.defaultSize();
+    fit.scale(area.size(), Qt::KeepAspectRatio);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(area.x() + (area.width() - fit.width()) / 2,
+                                     area.y() + (area.height() - fit.height()) / 2, fit.width(), fit.height()));
+}
+
 QPixmap svgPixmap(const QString& picture, const QSize& size, qreal pixelRatio) {
     QPixmap pixmap((QSizeF(size) * pixelRatio).toSize());
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/pictures/%1.svg").arg(picture));
-    if (renderer.isValid()) {
-        QSizeF fit = renderer.defaultSize();
-        fit.scale(QSizeF(pixmap.size()), Qt::KeepAspectRatio);
+    {
         QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p, QRectF((pixmap.width() - fit.width()) / 2, (pixmap.height() - fit.height()) / 2,
-                                   fit.width(), fit.height()));
+        drawSvgFitted(p, QStringLiteral(":/pictures/%1.svg").arg(picture), QRectF(QPointF(0, 0), pixmap.size()));
     }
     pixmap.setDevicePixelRatio(pixelRatio);
     return pixmap;

@@ -9,6 +9,9 @@
 class QPainter;
 class QWidget;
 
+// An SVG resource drawn as large as fits in `area`, aspect kept, centred. Nothing for a bad resource.
+void drawSvgFitted(QPainter& painter, const QString& resource, const QRectF& area);
+
 // ":/pictures/<picture>.svg" drawn to fit `size` (aspect kept, centred, transparent around it),
 // sharp on screens with more than one device pixel per unit.
 QPixmap svgPixmap(const QString& picture, const QSize& size, qreal pixelRatio = 1.0);

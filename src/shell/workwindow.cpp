@@ -6,6 +6,9 @@
 WorkWindow::WorkWindow(const QString& caption, QWidget* parent) : QWidget(parent) {
     setWindowTitle(caption);
     setAccessibleName(caption.trimmed());
+    // A title that changes (the articles editor names its year) is what a screen reader announces.
+    connect(this, &QWidget::windowTitleChanged, this,
+            [this](const QString& title) { setAccessibleName(title.trimmed()); });
     resize(1016, 713);
     setWindowState(Qt::WindowMaximized);
     m_panel = new QWidget(this);

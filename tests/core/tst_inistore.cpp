@@ -1,10 +1,18 @@
 // The INI store: read and write one value as the private-profile functions do.
 #include "core/inistore.h"
+#include "core/io.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <cstdio>
 
 namespace {
 const QByteArray kWindowsFile = "; Foliarium\r\n"
@@ -18,7 +26,20 @@ const QByteArray kWindowsFile = "; Foliarium\r\n"
                                 "\r\n"
                                 "[Fine]\r\n"
                                 "x=y\r\n";
+
+// Worker for the kill test: writes the values 1, 2, 3, ... into the store for ever, printing each
+// one once its write has returned.
+int storeWorker(const QString& path) {
+    std::puts("ready");
+    std::fflush(stdout);
+    for (int i = 1;; ++i) {
+        if (!ini::writeValue(path, "Accesso", "Valore", QString::number(i)))
+            return 2;
+        std::printf("%d\n", i);
+        std::fflush(stdout);
+    }
 }
+} // namespace
 
 class TestIniStore : public QObject {
     Q_OBJECT
@@ -80,7 +101,112 @@ private slots:
         plain.close();
         QVERIFY(!ini::writeValue(dir.filePath("plain/unins000.dll"), "Accesso", "Valore", "AB"));
     }
+
+    // A disk that fills up or a flush that fails: the write is refused, the old store stays byte for
+    // byte, no temporary file is left, and the log names the store and the system's reason.
+    void failedWriteKeepsTheStore_data() {
+        QTest::addColumn<qint64>("bytesAllowed");
+        QTest::addColumn<bool>("failFlush");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full at once") << qint64(0) << false << QStringLiteral("No space left on device");
+        QTest::newRow("disk full after 20 bytes") << qint64(20) << false << QStringLiteral("No space left on device");
+        QTest::newRow("flush fails") << qint64(-1) << true << QStringLiteral("Input/output error");
+    }
+    void failedWriteKeepsTheStore() {
+        QFETCH(qint64, bytesAllowed);
+        QFETCH(bool, failFlush);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("unins000.dll");
+        writeStore(path, kWindowsFile);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path) + ".*" + reason));
+        io::FaultPlan plan;
+        plan.writeBytesAllowed = bytesAllowed;
+        plan.failFlush = failFlush;
+        io::injectFaults(plan);
+        const bool written = ini::writeValue(path, "Accesso", "Valore", "C0FFEE");
+        io::clearFaults();
+
+        QVERIFY(!written);
+        QCOMPARE(readStore(path), kWindowsFile);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"unins000.dll"});
+    }
+
+    // A program killed between writing the temporary file and renaming it leaves the old store and a
+    // stray temporary file; the next write of the store removes it.
+    void strayTemporaryIsCleanedUp() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("unins000.dll");
+        writeStore(path, kWindowsFile);
+        const QString stray = dir.filePath(".~unins000.dll.k1ll3d.part");
+        writeStore(stray, "[Accesso]\r\nValore=half");
+
+        QVERIFY(ini::writeValue(path, "Accesso", "Valore", "C0FFEE"));
+        QVERIFY(!QFile::exists(stray));
+        QCOMPARE(ini::readValue(path, "Accesso", "Valore"), QStringLiteral("C0FFEE"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"unins000.dll"});
+    }
+
+    // A program killed at 30 random moments while it rewrites the store: each time the store is whole,
+    // holding the last value reported written or the one being written, every other line as it was;
+    // at most one stray temporary file is left, and the next write removes it.
+    void killedWhileWriting() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("unins000.dll");
+        writeStore(path, kWindowsFile);
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator rng(seed);
+        int strays = 0;
+        for (int run = 0; run < 30; ++run) {
+            QProcess worker;
+            worker.start(QCoreApplication::applicationFilePath(), {"--store-worker", path});
+            QVERIFY(worker.waitForReadyRead()); // running: the random moment does not depend on start-up time
+            QTest::qWait(int(rng.bounded(5, 40)));
+            ::kill(pid_t(worker.processId()), SIGKILL);
+            QVERIFY(worker.waitForFinished());
+            QCOMPARE(worker.exitStatus(), QProcess::CrashExit);
+            const QList<QByteArray> lines = worker.readAllStandardOutput().split('\n');
+            int reported = 0;
+            for (const QByteArray& line : lines)
+                reported = std::max(reported, line.toInt());
+
+            const QByteArray store = readStore(path);
+            const QString value = ini::readValueFrom(store, "Accesso", "Valore", QString());
+            QVERIFY2(store == ini::withValue(kWindowsFile, "Accesso", "Valore", value),
+                     qPrintable(QStringLiteral("run %1, seed %2: the store is not whole").arg(run).arg(seed)));
+            if (reported > 0)
+                QVERIFY2(
+                    value.toInt() == reported || value.toInt() == reported + 1,
+                    qPrintable(
+                        QStringLiteral("run %1, seed %2: %3 after %4").arg(run).arg(seed).arg(value).arg(reported)));
+            const QStringList temporaries =
+                QDir(dir.path()).entryList({".~unins000.dll.*"}, QDir::Files | QDir::Hidden);
+            QVERIFY(temporaries.size() <= 1);
+            strays += int(temporaries.size());
+        }
+        QVERIFY(ini::writeValue(path, "Accesso", "Valore", "FINE"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"unins000.dll"});
+        qInfo("30 kills, %d stray temporary files left and removed by the next write", strays);
+    }
+
+private:
+    static void writeStore(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    static QByteArray readStore(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 };
 
-QTEST_GUILESS_MAIN(TestIniStore)
+int main(int argc, char** argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--store-worker") == 0)
+        return storeWorker(QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    TestIniStore test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_inistore.moc"

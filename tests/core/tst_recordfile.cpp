@@ -1,14 +1,23 @@
-// Archive files: open-or-create, counting, reading and writing whole cards, adding from two programs.
+// Archive files: open-or-create, counting, reading and writing whole cards, adding from several
+// programs at once, programs killed while they write, and writes that fail.
 #include "core/cardlayout.h"
+#include "core/io.h"
 #include "core/recordfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 constexpr int kSize = 16; // a small card keeps the fixtures readable
@@ -43,6 +52,91 @@ int appendWorker(const QString& path, int id, int n) {
     }
     return 0;
 }
+
+// The card that run `run` writes as its card `seq`, in version 0 (added) or 1 (saved over): a tag
+// "run:seq:version", a zero byte, and a filler that tells the writer, up to the card's last byte.
+QByteArray crashCard(int run, int seq, int version) {
+    QByteArray c(kAutoreSize, char('a' + (run * 2 + version) % 26));
+    const QByteArray tag = QByteArray::number(run) + ':' + QByteArray::number(seq) + ':' + QByteArray::number(version);
+    c.replace(0, tag.size() + 1, tag + '\0');
+    return c;
+}
+
+// Worker for the crash test: adds cards for ever as the editors do, and every third card saves an
+// earlier one of its own again under the lock (version 1). After each added card it prints
+// "number seq" to standard output, once the card is in the file.
+int crashWorker(const QString& path, int run) {
+    std::puts("ready");
+    std::fflush(stdout);
+    try {
+        for (int seq = 0;; ++seq) {
+            RecordFile file(path, kAutoreSize);
+            const qint64 number = file.append(crashCard(run, seq, 0));
+            std::printf("%lld %d\n", static_cast<long long>(number), seq);
+            std::fflush(stdout);
+            if (seq % 3 == 2) {
+                RecordFile::Lock lock(file);
+                const qint64 again = number - 1; // this run's previous card
+                file.seek(again - 1);
+                QByteArray card;
+                file.read(card);
+                const QList<QByteArray> tag = card.left(card.indexOf('\0')).split(':');
+                file.seek(again - 1);
+                file.write(crashCard(tag.value(0).toInt(), tag.value(1).toInt(), 1));
+            }
+        }
+    } catch (const RecordFileError&) {
+        return 2;
+    }
+}
+
+// Worker for the waiting test: another workstation that takes the archive's lock, says "locked",
+// and on a line from standard input adds a card 'C' under it, as append does.
+int lockHolder(const QString& path) {
+    try {
+        RecordFile file(path, kSize);
+        RecordFile::Lock lock(file);
+        std::puts("locked");
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 3;
+        file.seek(file.count());
+        file.write(card('C'));
+    } catch (const RecordFileError&) {
+        return 2;
+    }
+    return 0;
+}
+
+// Reads an archive as a program of its own would: raw bytes, whole cards, and an incomplete tail
+// (the bytes after the last whole card). Each whole card must be one a worker wrote, whole.
+struct CrashArchive {
+    QList<QByteArray> tags; // "run:seq" of each whole card
+    qint64 tail = 0;
+    QString fault; // the first card that is not whole
+};
+CrashArchive readCrashArchive(const QString& path) {
+    CrashArchive a;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        a.fault = QStringLiteral("cannot read the archive");
+        return a;
+    }
+    const QByteArray bytes = f.readAll();
+    const qint64 whole = bytes.size() / kAutoreSize;
+    a.tail = bytes.size() % kAutoreSize;
+    for (qint64 i = 0; i < whole; ++i) {
+        const QByteArray card = bytes.mid(i * kAutoreSize, kAutoreSize);
+        const QList<QByteArray> tag = card.left(card.indexOf('\0')).split(':');
+        if (tag.size() != 3 || card != crashCard(tag[0].toInt(), tag[1].toInt(), tag[2].toInt())) {
+            a.fault = QStringLiteral("card %1 is not whole").arg(i + 1);
+            return a;
+        }
+        a.tags.append(tag[0] + ':' + tag[1]);
+    }
+    return a;
+}
 } // namespace
 
 class TestRecordFile : public QObject {
@@ -74,6 +168,17 @@ private slots:
         QCOMPARE(buffer, card('b'));
         QVERIFY(file.atEnd());
         QVERIFY_THROWS_EXCEPTION(RecordFileError, file.read(buffer));
+    }
+
+    // A crash can leave part of a card at the end: it is not counted, and the next card added goes
+    // over it, so the file is whole cards again.
+    void appendOverwritesAnIncompleteTail() {
+        const QString path = m_dir.filePath("tail2.pro");
+        writeRaw(path, card('a') + card('b') + QByteArray(5, 'c'));
+        RecordFile file(path, kSize);
+        QCOMPARE(file.append(card('d')), 3);
+        file.close();
+        QCOMPARE(readRaw(path), card('a') + card('b') + card('d'));
     }
 
     void overwriteInPlaceAndAppend() {
@@ -115,31 +220,175 @@ private slots:
         QCOMPARE(readRaw(m_dir.filePath("plain")), QByteArray("not a folder"));
     }
 
-    void twoProgramsAddingAtOnce() {
+    // Programs adding to one archive at once: every card lands whole, in a place of its own.
+    void programsAddingAtOnce_data() {
+        QTest::addColumn<int>("programs");
+        QTest::addColumn<int>("perProgram");
+        QTest::newRow("2 x 150") << 2 << 150;
+        QTest::newRow("4 x 500") << 4 << 500;
+    }
+    void programsAddingAtOnce() {
+        QFETCH(int, programs);
+        QFETCH(int, perProgram);
         QVERIFY(QDir(m_dir.path()).mkpath("shared"));
         const QString path = m_dir.filePath("shared/Autori.pro");
-        const int perWorker = 150;
-        QProcess a, b;
+        QFile::remove(path);
+        std::vector<std::unique_ptr<QProcess>> workers;
         const QString self = QCoreApplication::applicationFilePath();
-        a.start(self, {"--append-worker", path, "0", QString::number(perWorker)});
-        b.start(self, {"--append-worker", path, "1", QString::number(perWorker)});
-        QVERIFY(a.waitForFinished(120000));
-        QVERIFY(b.waitForFinished(120000));
-        QCOMPARE(a.exitCode(), 0);
-        QCOMPARE(b.exitCode(), 0);
+        for (int id = 0; id < programs; ++id) {
+            workers.push_back(std::make_unique<QProcess>());
+            workers.back()->start(self, {"--append-worker", path, QString::number(id), QString::number(perProgram)});
+        }
+        for (auto& w : workers) {
+            QVERIFY(w->waitForFinished(240000));
+            QCOMPARE(w->exitCode(), 0);
+        }
 
+        QCOMPARE(QFileInfo(path).size(), qint64(programs) * perProgram * kAutoreSize);
         RecordFile file(path, kAutoreSize);
-        QCOMPARE(file.count(), 2 * perWorker);
         QSet<QString> tags;
         QByteArray buffer;
         while (!file.atEnd()) {
             file.read(buffer);
             const QString tag = fieldText(buffer, kAutoreFields[0]);
-            const char fill = tag.startsWith('0') ? 'A' : 'B';
-            QCOMPARE(buffer.at(kAutoreSize - 1), fill); // each card whole, from one writer
+            const char fill = char('A' + tag.section(':', 0, 0).toInt());
+            QCOMPARE(buffer.at(tag.size() + 1), fill); // each card whole, from one writer
+            QCOMPARE(buffer.at(kAutoreSize - 1), fill);
             tags.insert(tag);
         }
-        QCOMPARE(tags.size(), 2 * perWorker);
+        QCOMPARE(tags.size(), programs * perProgram); // every tag once: no card lost or doubled
+    }
+
+    // While another workstation holds the lock, an append waits for it, and then goes after the card
+    // that workstation added; without the wait it would take the same place, and one card would be lost.
+    void appendWaitsForTheLock() {
+        const QString path = m_dir.filePath("waiting.pro");
+        writeRaw(path, card('a'));
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {"--lock-holder", path});
+        QVERIFY(holder.waitForReadyRead());
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+        qint64 number = 0;
+        std::thread adder([&] {
+            RecordFile file(path, kSize);
+            number = file.append(card('P'));
+        });
+        QTest::qWait(200); // time enough for an append that does not wait to be done
+        holder.write("go\n");
+        QVERIFY(holder.waitForFinished());
+        adder.join();
+        QCOMPARE(holder.exitCode(), 0);
+        QCOMPARE(number, 3);
+        QCOMPARE(readRaw(path), card('a') + card('C') + card('P'));
+    }
+
+    // The append lock is a record lock of the open file description over the whole file, which
+    // other descriptions (and, on network file systems, other machines) see; flock would not show.
+    void appendLockIsAWholeFileRecordLock() {
+        const QString path = m_dir.filePath("locked.pro");
+        RecordFile file(path, kSize);
+        const int other = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(other >= 0);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        {
+            RecordFile::Lock lock(file);
+            QCOMPARE(::fcntl(other, F_OFD_GETLK, &probe), 0);
+            QCOMPARE(probe.l_type, short(F_WRLCK));
+            QCOMPARE(probe.l_start, off_t(0));
+            QCOMPARE(probe.l_len, off_t(0)); // to the end of the file, however far it grows
+        }
+        probe = {};
+        probe.l_type = F_WRLCK;
+        QCOMPARE(::fcntl(other, F_OFD_GETLK, &probe), 0);
+        QCOMPARE(probe.l_type, short(F_UNLCK)); // released with the guard
+        ::close(other);
+    }
+
+    // A program killed at 50 random moments while it adds and saves cards: each time, an independent
+    // reader finds whole cards and at most one incomplete tail, and every card the program had
+    // reported as added is there. The next program's cards go over the tail.
+    void killedWhileWriting() {
+        const QString path = m_dir.filePath("killed.pro");
+        QFile::remove(path);
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator rng(seed);
+        const QString self = QCoreApplication::applicationFilePath();
+        QHash<QByteArray, qint64> reported; // "run:seq" -> card number
+        int tails = 0;
+        for (int run = 0; run < 50; ++run) {
+            QProcess worker;
+            worker.start(self, {"--crash-worker", path, QString::number(run)});
+            QVERIFY(worker.waitForReadyRead()); // running: the random moment does not depend on start-up time
+            QTest::qWait(int(rng.bounded(5, 60)));
+            ::kill(pid_t(worker.processId()), SIGKILL);
+            QVERIFY(worker.waitForFinished());
+            QCOMPARE(worker.exitStatus(), QProcess::CrashExit);
+            for (const QByteArray& line : worker.readAllStandardOutput().split('\n')) {
+                const QList<QByteArray> parts = line.split(' ');
+                if (parts.size() == 2)
+                    reported.insert(QByteArray::number(run) + ':' + parts[1], parts[0].toLongLong());
+            }
+
+            const CrashArchive a = readCrashArchive(path);
+            QVERIFY2(a.fault.isEmpty(),
+                     qPrintable(QStringLiteral("run %1, seed %2: %3").arg(run).arg(seed).arg(a.fault)));
+            QVERIFY(a.tail < kAutoreSize);
+            tails += a.tail > 0;
+            for (auto it = reported.cbegin(); it != reported.cend(); ++it)
+                QVERIFY2(it.value() <= a.tags.size() && a.tags[it.value() - 1] == it.key(),
+                         qPrintable(QStringLiteral("card %1 lost (seed %2)").arg(QLatin1String(it.key())).arg(seed)));
+            QCOMPARE(QSet<QByteArray>(a.tags.cbegin(), a.tags.cend()).size(), a.tags.size());
+        }
+        QVERIFY(!reported.isEmpty());
+        qInfo("%lld cards reported added over 50 kills, %d incomplete tails seen", qint64(reported.size()), tails);
+    }
+
+    // A write that fails (a full disk after a few bytes, a flush that fails) is an error, and no card
+    // already saved changes: a card being overwritten gets its old bytes back where the disk allows
+    // (here, where the fault strikes once or only the flush fails), and a card being added is taken off.
+    void failedWrites_data() {
+        QTest::addColumn<bool>("append");
+        QTest::addColumn<qint64>("bytesAllowed");
+        QTest::addColumn<bool>("failFlush");
+        QTest::addColumn<bool>("once");
+        for (bool append : {false, true}) {
+            const char* what = append ? "add" : "overwrite";
+            QTest::addRow("%s, disk full at once", what) << append << qint64(0) << false << false;
+            QTest::addRow("%s, write cut after 7 bytes", what) << append << qint64(7) << false << true;
+            QTest::addRow("%s, flush fails", what) << append << qint64(-1) << true << false;
+            if (append)
+                QTest::addRow("%s, write cut after 7 bytes, disk stays full", what)
+                    << append << qint64(7) << false << false;
+            QTest::addRow("%s, flush fails once", what) << append << qint64(-1) << true << true;
+        }
+    }
+    void failedWrites() {
+        QFETCH(bool, append);
+        QFETCH(qint64, bytesAllowed);
+        QFETCH(bool, failFlush);
+        QFETCH(bool, once);
+        const QString path = m_dir.filePath("faults.pro");
+        const QByteArray before = card('a') + card('b') + card('c');
+        writeRaw(path, before);
+        RecordFile file(path, kSize);
+        io::FaultPlan plan;
+        plan.writeBytesAllowed = bytesAllowed;
+        plan.failFlush = failFlush;
+        plan.once = once;
+        io::injectFaults(plan);
+        if (append) {
+            QVERIFY_THROWS_EXCEPTION(RecordFileError, file.append(card('X')));
+        } else {
+            file.seek(1);
+            QVERIFY_THROWS_EXCEPTION(RecordFileError, file.write(card('X')));
+        }
+        io::clearFaults();
+        QCOMPARE(file.count(), 3);
+        file.close();
+        QCOMPARE(readRaw(path), before); // nor is a card that failed left half or whole at the end
     }
 
 private:
@@ -149,6 +398,10 @@ private:
 int main(int argc, char** argv) {
     if (argc == 5 && qstrcmp(argv[1], "--append-worker") == 0)
         return appendWorker(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]));
+    if (argc == 3 && qstrcmp(argv[1], "--lock-holder") == 0)
+        return lockHolder(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && qstrcmp(argv[1], "--crash-worker") == 0)
+        return crashWorker(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
     QCoreApplication app(argc, argv);
     TestRecordFile test;
     return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,6 @@
 // Screen readers and GUI automation reach every control by a name: each one the user can see or
-// use carries an accessible name, in every long-lived window and in the search windows.
+// use carries an accessible name, in every long-lived window and in the search windows; labels and
+// titles that change tell the screen reader what the screen shows now.
 #include "archive/recordeditor.h"
 #include "documents/allegacartella.h"
 #include "documents/cartella.h"
@@ -12,8 +13,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -35,6 +38,23 @@ QStringList unnamedControls(QWidget* window) {
                                                   : w->objectName());
     }
     return unnamed;
+}
+
+// What a screen reader hears as the name of a widget.
+QString heard(QWidget* w) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
+}
+
+// The mouse moving over a widget, as the hover hints see it.
+void hover(QWidget* w) {
+    const QPoint at = w->rect().center();
+    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+QWidget* child(QWidget* window, const char* name) {
+    return window->findChild<QWidget*>(QLatin1String(name));
 }
 
 } // namespace
@@ -100,6 +120,76 @@ private slots:
              {static_cast<QWidget*>(&guida), static_cast<QWidget*>(&info), static_cast<QWidget*>(&splash)}) {
             QVERIFY2(!window->accessibleName().isEmpty(), qPrintable(window->objectName()));
             QCOMPARE(unnamedControls(window), QStringList());
+        }
+    }
+
+    // The editor's card number and status line are heard as they read after each change.
+    void editorLabelsFollowTheirText() {
+        ProgramFixture program;
+        QWidget* editor = program.windows().autori;
+        handOver(program.windows().avvio, editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QWidget* number = child(editor, "lblPosizione");
+        QWidget* status = child(editor, "panInfo");
+        QCOMPARE(heard(number), QStringLiteral("Numero della scheda")); // a new card shows no number
+        QCOMPARE(heard(status), QStringLiteral("Pronto per archiviare una nuova scheda..."));
+
+        static_cast<QLineEdit*>(child(editor, "txtAutore"))->setText(QStringLiteral("Rossi"));
+        QTest::mouseClick(child(editor, "cmdSalva"), Qt::LeftButton);
+        QCOMPARE(heard(number), QStringLiteral("1"));
+        QTest::mouseClick(child(editor, "cmdNuovo"), Qt::LeftButton);
+        QCOMPARE(heard(number), QStringLiteral("Numero della scheda"));
+        static_cast<QLineEdit*>(child(editor, "txtAutore"))->setText(QStringLiteral("Bianchi"));
+        QTest::mouseClick(child(editor, "cmdSalva"), Qt::LeftButton);
+        QCOMPARE(heard(number), QStringLiteral("2"));
+        QTest::mouseClick(child(editor, "cmdPrimo"), Qt::LeftButton);
+        QCOMPARE(heard(number), QStringLiteral("1"));
+
+        hover(child(editor, "cmdUltimo"));
+        QCOMPARE(heard(status), QStringLiteral("Visualizza l'ultima scheda in archivio."));
+        hover(child(editor, "shpSfondoCampi"));
+        QCOMPARE(heard(status), QStringLiteral("Riga di stato")); // the line is empty now
+        hover(child(editor, "cmdSalva"));
+        QCOMPARE(heard(status), QStringLiteral("Salva la scheda corrente in archivio."));
+    }
+
+    // After a search the count is heard as the screen shows it; the waiting line by its text.
+    void searchCountFollowsItsText() {
+        ProgramFixture program;
+        {
+            RecordEditor* editor = static_cast<RecordEditor*>(program.windows().autori);
+            handOver(program.windows().avvio, editor);
+            for (const char* name : {"Rossi Mario", "Paolo Rossi", "Verdi"}) {
+                QTest::mouseClick(child(editor, "cmdNuovo"), Qt::LeftButton);
+                static_cast<QLineEdit*>(child(editor, "txtAutore"))->setText(QLatin1String(name));
+                QTest::mouseClick(child(editor, "cmdSalva"), Qt::LeftButton);
+            }
+        }
+        std::unique_ptr<SearchWindow> window(createSearchWindow(program.windows().autori, SearchOpening::Autori));
+        window->show();
+        QWidget* count = child(window.get(), "lblTrovate");
+        QCOMPARE(heard(child(window.get(), "lblAttendere")), window->findChild<QLabel*>("lblAttendere")->text());
+        static_cast<QLineEdit*>(child(window.get(), "txtAutore"))->setText(QStringLiteral("rossi"));
+        QTest::mouseClick(child(window.get(), "btnCerca"), Qt::LeftButton);
+        QCOMPARE(heard(count), QStringLiteral("Il presente riepilogo contiene 2 schede."));
+        QCOMPARE(heard(count), window->findChild<QLabel*>("lblTrovate")->text());
+    }
+
+    // The articles editor is heard by the title that names its year.
+    void windowTitleFollowsTheYear() {
+        ProgramFixture program;
+        QWidget* selector = program.windows().menuServizi;
+        handOver(program.windows().avvio, selector);
+        QVERIFY(QTest::qWaitForWindowExposed(selector));
+        for (const char* year : {"2023", "1999"}) {
+            auto* box = selector->findChild<QLineEdit*>(QStringLiteral("txtAnnoPreventivi"));
+            box->setText(QLatin1String(year));
+            QTest::mouseClick(child(selector, "btnApriPreventivi"), Qt::LeftButton);
+            QWidget* editor = program.windows().bibliografie;
+            QVERIFY(editor->windowTitle().contains(QLatin1String(year)));
+            QCOMPARE(heard(editor), editor->windowTitle().trimmed());
+            QTest::mouseClick(child(editor, "cmdEsci"), Qt::LeftButton);
+            handOver(program.windows().avvio, selector);
         }
     }
 };

@@ -138,6 +138,8 @@ private slots:
         QCOMPARE(Crypt::DecodeText(storedValue(f)), stored);
         if (outcome != Outcome::Changed)
             QCOMPARE(storeBytes(f), before);
+        // Whatever the outcome, no form of the password stays in the hidden label after the check.
+        QVERIFY(w->findChild<QLabel*>(QStringLiteral("lblMemory"))->text().isEmpty());
 
         switch (outcome) {
         case Outcome::Changed:

@@ -91,11 +91,13 @@ private slots:
         QVERIFY(button(w, "cmdOK")->isEnabled());
         QTest::mouseClick(button(w, "cmdOK"), Qt::LeftButton);
 
+        // Whatever the outcome, the decoded password is gone from the hidden label after the check.
+        QVERIFY(w->findChild<QLabel*>(QStringLiteral("lblMemory"))->text().isEmpty());
         switch (outcome) {
         case Outcome::MainMenu:
             QCOMPARE(f.messages.count(), 0);
             QCOMPARE(f.visibleWindow(), f.windows().avvio);
-            QCOMPARE(box(w)->text(), typed);
+            QVERIFY(box(w)->text().isEmpty()); // the password does not stay behind in the hidden window
             break;
         case Outcome::Wrong:
             QCOMPARE(f.messages.count(), 1);
