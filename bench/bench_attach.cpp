@@ -8,6 +8,7 @@
 // system's cache. cp does not flush: the fair yardstick is cp followed by sync of the copy, and the
 // ratio against cp alone is given too. Ratios are cp's time over ours: 1.0 is as fast as cp.
 #include "core/attachments.h"
+#include "figures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,12 +22,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
-
-void report(const char* name, double value, const char* unit, int decimals = 1) {
-    std::printf("%s: %.*f%s%s\n", name, decimals, value, *unit ? " " : "", unit);
-    std::fflush(stdout);
-}
+using namespace bench;
 
 // Best wall time of kRuns runs, in seconds; `before` runs untimed ahead of each.
 template <typename Before, typename Run> double bestSeconds(Before before, Run run) {

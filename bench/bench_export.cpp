@@ -11,6 +11,7 @@
 //   export_vs_cp        that write rate over cp's copying a file of the same size
 //   export_peak_memory  measured in a process of its own that opens the window and writes the workbook
 #include "archivegen.h"
+#include "figures.h"
 
 #include "app/startup.h"
 #include "archive/bibliografie.h"
@@ -32,30 +33,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
-
-void report(const char* name, double value, const char* unit, int decimals = 1) {
-    if (*unit)
-        std::printf("%s: %.*f %s\n", name, decimals, value, unit);
-    else
-        std::printf("%s: %.*f\n", name, decimals, value);
-    std::fflush(stdout);
-}
-
-double megabytes(qint64 bytes) {
-    return double(bytes) / (1024.0 * 1024.0);
-}
-
-template <typename Run> double bestSeconds(Run run) {
-    double best = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
-}
+using namespace bench;
 
 // "Esporta": yes to the first question, no to the offer to open the file.
 class Answers : public MessageSeam {
@@ -100,12 +78,7 @@ int peakMemory(const QString& archive) {
     showWindow(window);
     window.cmdEsportaClick();
     const qint64 shown = shownTextBytes(*window.model());
-    double peak = -1;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                peak = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    const double peak = bench::peakMegabytes();
     report("export_shown_text", megabytes(shown), "MB");
     report("export_peak_memory", peak, "MB");
     report("export_peak_memory_vs_shown_text", peak / megabytes(shown), "", 2);

@@ -9,6 +9,7 @@
 // second, then the peak memory against the listed text (UTF-16, as the list keeps it).
 #include "app/startup.h"
 #include "archivegen.h"
+#include "figures.h"
 #include "report/report.h"
 #include "search/summaryreport.h"
 
@@ -24,11 +25,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
-
-void figure(const char* name, double value, const char* unit, int decimals = 1) {
-    std::printf("%s: %.*f %s\n", name, decimals, value, unit);
-}
+using namespace bench;
 
 QStringList listedLines(int count, bool sorted = true) {
     QStringList lines;
@@ -36,15 +33,6 @@ QStringList listedLines(int count, bool sorted = true) {
     for (FoundCard& f : benchdata::articleListing(count, sorted))
         lines.append(std::move(f.line));
     return lines;
-}
-
-double peakMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
 }
 
 bool paintToPdf(const report::Report& r, const QString& path) {
@@ -69,11 +57,11 @@ int memoryRun(int count) {
         return 1;
     const double listed = double(listedBytes) / (1024.0 * 1024.0);
     const double peak = peakMegabytes();
-    figure("listed_text", listed, "MB");
-    figure("report_peak_memory", peak, "MB");
-    figure("report_peak_memory_vs_listed_text", peak / listed, "", 2);
-    figure("report_bare_process", bare, "MB");
-    figure("report_memory_above_bare_vs_listed_text", (peak - bare) / listed, "", 2);
+    bench::report("listed_text", listed, "MB");
+    bench::report("report_peak_memory", peak, "MB");
+    bench::report("report_peak_memory_vs_listed_text", peak / listed, "", 2);
+    bench::report("report_bare_process", bare, "MB");
+    bench::report("report_memory_above_bare_vs_listed_text", (peak - bare) / listed, "", 2);
     return 0;
 }
 
@@ -105,9 +93,9 @@ int main(int argc, char** argv) {
         r->prepare();
         best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
     }
-    figure("report_lines", count, "lines", 0);
-    figure("report_prepare_100k", best, "ms");
-    figure("report_pages", r->pageCount(), "pages", 0);
+    bench::report("report_lines", count, "lines", 0);
+    bench::report("report_prepare_100k", best, "ms");
+    bench::report("report_pages", r->pageCount(), "pages", 0);
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("riepilogo.pdf"));
@@ -118,9 +106,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    figure("report_pdf_100k", seconds * 1000.0, "ms");
-    figure("report_pdf_rate", r->pageCount() / seconds, "pages/s");
-    figure("report_pdf_size", double(QFile(pdf).size()) / (1024.0 * 1024.0), "MB");
+    bench::report("report_pdf_100k", seconds * 1000.0, "ms");
+    bench::report("report_pdf_rate", r->pageCount() / seconds, "pages/s");
+    bench::report("report_pdf_size", double(QFile(pdf).size()) / (1024.0 * 1024.0), "MB");
 
     // Memory in a fresh process that does nothing but this print.
     QProcess alone;

@@ -6,6 +6,7 @@
 // figure a line as "name: value unit". Every figure is the best of a few runs with the file already in
 // the system's cache. The last line compares the memo-key scan with grep's.
 #include "archivegen.h"
+#include "figures.h"
 
 #include "core/listing.h"
 #include "core/search.h"
@@ -22,31 +23,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
-
-void report(const char* name, double value, const char* unit, int decimals = 1) {
-    if (*unit)
-        std::printf("%s: %.*f %s\n", name, decimals, value, unit);
-    else
-        std::printf("%s: %.*f\n", name, decimals, value);
-    std::fflush(stdout);
-}
-
-double megabytes(qint64 bytes) {
-    return double(bytes) / (1024.0 * 1024.0);
-}
-
-// Best wall time of kRuns calls, in seconds.
-template <typename Run> double bestSeconds(Run run) {
-    double best = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
-}
+using namespace bench;
 
 QStringList boxes(const SearchTable& table, const QList<QPair<const char*, QString>>& typed) {
     QStringList texts(kCriterionBoxCount);
@@ -108,14 +85,7 @@ int listAll(const QString& path) {
     qint64 listedBytes = 0;
     for (const FoundCard& f : all)
         listedBytes += f.line.size() * qint64(sizeof(QChar));
-    // The high-water mark of this process's resident memory. (getrusage would report the parent's:
-    // its maximum survives the exec.)
-    double peak = -1;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                peak = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    const double peak = bench::peakMegabytes();
     report("listed_text", megabytes(listedBytes), "MB");
     report("peak_memory", peak, "MB");
     report("peak_memory_vs_listed_text", peak / megabytes(listedBytes), "", 2);

@@ -9,6 +9,7 @@
 #include "archivegen.h"
 #include "core/search.h"
 #include "core/searchtable.h"
+#include "figures.h"
 #include "search/recordlist.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+using namespace bench;
 
 class PaintCounter : public QObject {
 public:
