@@ -1,6 +1,8 @@
 // Archive files: open-or-create, counting, reading and writing whole cards, adding from two programs.
 #include "core/cardlayout.h"
+#include "core/io.h"
 #include "core/recordfile.h"
+#include "support/testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,15 +19,11 @@ QByteArray card(char fill) {
     return QByteArray(kSize, fill);
 }
 
-void writeRaw(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-QByteArray readRaw(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+// Injects write and flush faults for one test; whatever happens, later writes go through again.
+struct FaultGuard {
+    explicit FaultGuard(const io::FaultPlan& plan) { io::injectFaults(plan); }
+    ~FaultGuard() { io::clearFaults(); }
+};
 
 // Worker for the two-program test: adds `n` cards tagged with its id.
 int appendWorker(const QString& path, int id, int n) {
@@ -65,7 +63,7 @@ private slots:
 
     void incompleteTailIsNotCounted() {
         const QString path = m_dir.filePath("tail.pro");
-        writeRaw(path, card('a') + card('b') + QByteArray(5, 'c'));
+        QVERIFY(writeFile(path, card('a') + card('b') + QByteArray(5, 'c')));
         RecordFile file(path, kSize);
         QCOMPARE(file.count(), 2);
         QByteArray buffer;
@@ -78,25 +76,25 @@ private slots:
 
     void overwriteInPlaceAndAppend() {
         const QString path = m_dir.filePath("cards.pro");
-        writeRaw(path, card('a') + card('b') + card('c'));
+        QVERIFY(writeFile(path, card('a') + card('b') + card('c')));
         RecordFile file(path, kSize);
         file.seek(1);
         file.write(card('X'));
         QCOMPARE(file.position(), 2);
         QCOMPARE(file.append(card('d')), 4);
         file.close();
-        QCOMPARE(readRaw(path), card('a') + card('X') + card('c') + card('d'));
+        QCOMPARE(readFile(path), card('a') + card('X') + card('c') + card('d'));
     }
 
     void neverWritesPastTheEnd() {
         const QString path = m_dir.filePath("short.pro");
-        writeRaw(path, card('a'));
+        QVERIFY(writeFile(path, card('a')));
         RecordFile file(path, kSize);
         QVERIFY_THROWS_EXCEPTION(RecordFileError, file.seek(3));
         file.seek(1);
-        writeRaw(path, QByteArray()); // another program shortened the file meanwhile
+        QVERIFY(writeFile(path, QByteArray())); // another program shortened the file meanwhile
         QVERIFY_THROWS_EXCEPTION(RecordFileError, file.write(card('z')));
-        QCOMPARE(readRaw(path), QByteArray());
+        QCOMPARE(readFile(path), QByteArray());
         QVERIFY_THROWS_EXCEPTION(RecordFileError, file.write(QByteArray(kSize - 1, 'x')));
     }
 
@@ -109,10 +107,54 @@ private slots:
     void unopenablePlaces() {
         QFETCH(QString, relative);
         QVERIFY(QDir(m_dir.path()).mkpath("Autori.pro/inside"));
-        writeRaw(m_dir.filePath("plain"), "not a folder");
+        QVERIFY(writeFile(m_dir.filePath("plain"), "not a folder"));
         QVERIFY_THROWS_EXCEPTION(RecordFileError, RecordFile(m_dir.filePath(relative), kSize));
         QVERIFY(QFileInfo(m_dir.filePath("Autori.pro/inside")).isDir());
-        QCOMPARE(readRaw(m_dir.filePath("plain")), QByteArray("not a folder"));
+        QCOMPARE(readFile(m_dir.filePath("plain")), QByteArray("not a folder"));
+    }
+
+    // A full disk part way through a card, or a flush that fails: the write or append throws (so no
+    // caller can report a saved card) and the other cards stay as they were. A card cut short by the
+    // full disk is not counted, and the next append takes its place.
+    void failedWritesAreErrors_data() {
+        QTest::addColumn<bool>("append");
+        QTest::addColumn<qint64>("bytesAllowed"); // -1: only the flush fails
+        for (const bool append : {false, true}) {
+            const char* what = append ? "append" : "overwrite";
+            QTest::addRow("%s, disk full at once", what) << append << qint64(0);
+            QTest::addRow("%s, disk full after one byte", what) << append << qint64(1);
+            QTest::addRow("%s, disk full one byte short", what) << append << qint64(kSize - 1);
+            QTest::addRow("%s, flush fails", what) << append << qint64(-1);
+        }
+    }
+    void failedWritesAreErrors() {
+        QFETCH(bool, append);
+        QFETCH(qint64, bytesAllowed);
+        const QString path = m_dir.filePath(QStringLiteral("faults.pro"));
+        QVERIFY(writeFile(path, card('a') + card('b') + card('c')));
+        RecordFile file(path, kSize);
+        {
+            io::FaultPlan plan;
+            plan.writeBytesAllowed = bytesAllowed;
+            plan.failFlush = bytesAllowed < 0;
+            FaultGuard faults(plan);
+            if (append) {
+                QVERIFY_THROWS_EXCEPTION(RecordFileError, file.append(card('X')));
+            } else {
+                file.seek(1);
+                QVERIFY_THROWS_EXCEPTION(RecordFileError, file.write(card('X')));
+                QCOMPARE(file.position(), 1);
+            }
+        }
+        const QByteArray after = readFile(path);
+        QCOMPARE(after.left(kSize), card('a'));
+        QCOMPARE(after.mid(2 * kSize, kSize), card('c'));
+        if (bytesAllowed < 0)
+            return; // the card went whole to the system; only its flush failed
+        QCOMPARE(file.count(), 3);
+        QCOMPARE(file.append(card('d')), 4);
+        QCOMPARE(readFile(path).size(), 4 * kSize);
+        QCOMPARE(readFile(path).right(kSize), card('d'));
     }
 
     void twoProgramsAddingAtOnce() {
