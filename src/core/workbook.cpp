@@ -1,0 +1,163 @@
+#include "workbook.h"
+
+#include "codepage.h"
+#include "safefile.h"
+#include "text.h"
+
+namespace workbook {
+namespace {
+
+constexpr qsizetype kFlushAt = 1 << 20;
+
+const char kHeadStart[] =
+    "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\""
+    " xmlns=\"http://www.w3.org/TR/REC-html40\">"
+    "<head>"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+    "<!--[if gte mso 9]><xml>"
+    "<x:ExcelWorkbook>"
+    "<x:ExcelWorksheets>"
+    "<x:ExcelWorksheet>"
+    "<x:Name>";
+const char kHeadEnd[] = "</x:Name>"
+                        "<x:WorksheetOptions>"
+                        "<x:Selected/>"
+                        "<x:Panes>"
+                        "<x:Pane>"
+                        "<x:Number>1</x:Number>"
+                        "<x:ActiveRow>3</x:ActiveRow>"
+                        "</x:Pane>"
+                        "</x:Panes>"
+                        "<x:ProtectContents>False</x:ProtectContents>"
+                        "<x:ProtectObjects>False</x:ProtectObjects>"
+                        "<x:ProtectScenarios>False</x:ProtectScenarios>"
+                        "</x:WorksheetOptions>"
+                        "</x:ExcelWorksheet>"
+                        "</x:ExcelWorksheets>"
+                        "</x:ExcelWorkbook>"
+                        "</xml><![endif]-->"
+                        "</head>"
+                        "<body>"
+                        "<table x:str>"
+                        "<tr>";
+const char kHeaderCell[] = "<td style=\"text-align: left; font-weight: bold;\" width=";
+const char kDataCell[] = "<td style=\"text-align: left;\" sdnum=\"1040;0;@\">";
+const char kTail[] = "</table></body></html>";
+
+void appendReference(QByteArray& out, char32_t code) {
+    out.append("&#");
+    out.append(QByteArray::number(uint(code)));
+    out.append(';');
+}
+
+} // namespace
+
+void appendCellText(QByteArray& out, QStringView text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() <= 32)
+        ++b;
+    while (e > b && text[e - 1].unicode() <= 32)
+        --e;
+    for (qsizetype i = b; i < e; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c < 0x80) {
+            switch (c) {
+            case '&':
+                out.append("&amp;");
+                break;
+            case '<':
+                out.append("&lt;");
+                break;
+            case '>':
+                out.append("&gt;");
+                break;
+            case '"':
+                out.append("&quot;");
+                break;
+            default:
+                out.append(char(c));
+                break;
+            }
+            continue;
+        }
+        if (c < 0x20) { // a line break or tab inside a value: the file stays one line
+            appendReference(out, c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < e && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            appendReference(out, QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+            ++i;
+            continue;
+        }
+        if (c >= 0xA0 && c <= 0xFF) { // Latin-1 letters are their own bytes in the code page
+            out.append(char(c));
+            continue;
+        }
+        const QChar ch(c);
+        if (cp1252::canEncode(QStringView(&ch, 1)))
+            out.append(cp1252::fromUnicode(QStringView(&ch, 1)));
+        else
+            appendReference(out, c);
+    }
+}
+
+QByteArray head(QStringView sheetName, std::span<const Column> columns) {
+    QByteArray out(kHeadStart);
+    appendCellText(out, sheetName);
+    out.append(kHeadEnd);
+    for (const Column& column : columns) {
+        out.append(kHeaderCell);
+        out.append(QByteArray::number(column.width));
+        out.append('>');
+        appendCellText(out, column.header);
+        out.append("</td>");
+    }
+    out.append("</tr>");
+    return out;
+}
+
+void appendRow(QByteArray& out, const QStringList& cells) {
+    out.append("<tr>");
+    for (const QString& cell : cells) {
+        out.append(kDataCell);
+        appendCellText(out, cell);
+        out.append("</td>");
+    }
+    out.append("</tr>");
+}
+
+QByteArray tail() {
+    return QByteArray(kTail);
+}
+
+QByteArray document(QStringView sheetName, std::span<const Column> columns, const std::vector<QStringList>& rows) {
+    QByteArray out = head(sheetName, columns);
+    for (const QStringList& row : rows)
+        appendRow(out, row);
+    out.append(kTail);
+    return out;
+}
+
+bool writeFile(const QString& path, QStringView sheetName, std::span<const Column> columns, qint64 rowCount,
+               const RowSource& rowSource, QString* error) {
+    SafeFileWriter file(path);
+    bool ok = file.open();
+    QByteArray block = head(sheetName, columns);
+    block.reserve(kFlushAt + (1 << 16));
+    QStringList cells(qsizetype(columns.size()));
+    for (qint64 row = 0; ok && row < rowCount; ++row) {
+        rowSource(row, cells);
+        appendRow(block, cells);
+        if (block.size() >= kFlushAt) {
+            ok = file.write(block);
+            block.resize(0);
+        }
+    }
+    block.append(kTail);
+    ok = ok && file.write(block) && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
+}
+
+} // namespace workbook

@@ -1,0 +1,231 @@
+// The workbook writer: the exact bytes of a small workbook, the escapes and trims of cell texts, the
+// block writing of a large one, failures that leave the previous file, and the export of an archive.
+#include "core/cardlayout.h"
+#include "core/codepage.h"
+#include "core/exporttable.h"
+#include "core/io.h"
+#include "core/recordfile.h"
+#include "core/workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray cell(const QString& text) {
+    QByteArray out;
+    workbook::appendCellText(out, text);
+    return out;
+}
+
+// Cards for the archive tests: each field's bytes written from its first byte, the rest zero.
+QByteArray authorCard(const QList<QPair<const char*, QByteArray>>& fields) {
+    QByteArray card = blankCard(kAutore);
+    for (const auto& [name, bytes] : fields) {
+        const FieldSpec* f = kAutore.field(QString::fromLatin1(name));
+        Q_ASSERT(f && bytes.size() <= f->width);
+        card.replace(f->offset, bytes.size(), bytes);
+    }
+    return card;
+}
+
+} // namespace
+
+class TestWorkbook : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { io::clearFaults(); }
+
+    void exactBytesOfSmallWorkbook() {
+        const workbook::Column columns[] = {{QStringLiteral("Nome autore"), 250}, {QStringLiteral("Nazionalità"), 200}};
+        const std::vector<QStringList> rows = {{QStringLiteral("  Dante "), QStringLiteral("Italiana")},
+                                               {QString(), QStringLiteral("Français")}};
+        const QByteArray expected =
+            "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+            "xmlns:x=\"urn:schemas-microsoft-com:office:excel\" xmlns=\"http://www.w3.org/TR/REC-html40\">"
+            "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+            "<!--[if gte mso 9]><xml><x:ExcelWorkbook><x:ExcelWorksheets><x:ExcelWorksheet>"
+            "<x:Name>Riepilogo Autori</x:Name><x:WorksheetOptions><x:Selected/><x:Panes><x:Pane>"
+            "<x:Number>1</x:Number><x:ActiveRow>3</x:ActiveRow></x:Pane></x:Panes>"
+            "<x:ProtectContents>False</x:ProtectContents><x:ProtectObjects>False</x:ProtectObjects>"
+            "<x:ProtectScenarios>False</x:ProtectScenarios></x:WorksheetOptions></x:ExcelWorksheet>"
+            "</x:ExcelWorksheets></x:ExcelWorkbook></xml><![endif]--></head><body><table x:str>"
+            "<tr><td style=\"text-align: left; font-weight: bold;\" width=250>Nome autore</td>"
+            "<td style=\"text-align: left; font-weight: bold;\" width=200>Nazionalit\xE0</td></tr>"
+            "<tr><td style=\"text-align: left;\" sdnum=\"1040;0;@\">Dante</td>"
+            "<td style=\"text-align: left;\" sdnum=\"1040;0;@\">Italiana</td></tr>"
+            "<tr><td style=\"text-align: left;\" sdnum=\"1040;0;@\"></td>"
+            "<td style=\"text-align: left;\" sdnum=\"1040;0;@\">Fran\xE7"
+            "ais</td></tr>"
+            "</table></body></html>";
+        const QByteArray bytes = workbook::document(u"Riepilogo Autori", columns, rows);
+        QCOMPARE(bytes, expected);
+    }
+
+    void cellTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("plain") << QStringLiteral("Corriere della Sera") << QByteArray("Corriere della Sera");
+        QTest::newRow("markup") << QStringLiteral("Corriere & <Sera>") << QByteArray("Corriere &amp; &lt;Sera&gt;");
+        QTest::newRow("closing cell") << QStringLiteral("a</td>b") << QByteArray("a&lt;/td&gt;b");
+        QTest::newRow("quote") << QStringLiteral("detto \"il Vate\"") << QByteArray("detto &quot;il Vate&quot;");
+        QTest::newRow("entity typed") << QStringLiteral("&amp;") << QByteArray("&amp;amp;");
+        QTest::newRow("trimmed both ends") << QStringLiteral(" \t\r\n Verga \x1F ") << QByteArray("Verga");
+        QTest::newRow("inner blanks stay") << QStringLiteral(" a  b ") << QByteArray("a  b");
+        QTest::newRow("inner line break") << QStringLiteral("uno\r\ndue") << QByteArray("uno&#13;&#10;due");
+        QTest::newRow("accents") << QStringLiteral("Perché è così") << QByteArray("Perch\xE9 \xE8 cos\xEC");
+        QTest::newRow("euro and quotes") << QStringLiteral("€ “x” – …") << QByteArray("\x80 \x93x\x94 \x96 \x85");
+        QTest::newRow("outside code page") << QStringLiteral("Ātene") << QByteArray("&#256;tene");
+        QTest::newRow("outside the plane") << QStringLiteral("x\U0001F600y") << QByteArray("x&#128512;y");
+        QTest::newRow("digits") << QStringLiteral("007") << QByteArray("007");
+        QTest::newRow("only blanks") << QStringLiteral("   ") << QByteArray();
+    }
+    void cellTexts() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, written);
+        QCOMPARE(cell(text), written);
+    }
+
+    // The worksheet name and the headers go through the same escapes.
+    void namesAndHeadersEscaped() {
+        const workbook::Column columns[] = {{QStringLiteral("A&B"), 10}};
+        const QByteArray head = workbook::head(u"Fogli <1>", columns);
+        QVERIFY(head.contains("<x:Name>Fogli &lt;1&gt;</x:Name>"));
+        QVERIFY(head.endsWith("width=10>A&amp;B</td></tr>"));
+    }
+
+    // A workbook of several megabytes goes out in blocks and arrives whole, byte for byte.
+    void largeWorkbookWrittenWhole() {
+        QTemporaryDir dir;
+        const workbook::Column columns[] = {{QStringLiteral("Uno"), 100}, {QStringLiteral("Due"), 100}};
+        std::vector<QStringList> rows;
+        for (int i = 0; i < 40000; ++i)
+            rows.push_back({QStringLiteral("riga %1 & più").arg(i), QString(40, QLatin1Char('x'))});
+        const QString path = dir.filePath(QStringLiteral("Autori.xls"));
+        writeBytes(path, "old");
+        QString error;
+        QVERIFY(workbook::writeFile(
+            path, u"Foglio", columns, qint64(rows.size()), [&](qint64 r, QStringList& c) { c = rows[size_t(r)]; },
+            &error));
+        const QByteArray expected = workbook::document(u"Foglio", columns, rows);
+        QVERIFY(expected.size() > 3 * (1 << 20));
+        QCOMPARE(readAll(path), expected);
+        QVERIFY(!expected.contains('\n') && !expected.contains('\r'));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
+    }
+
+    void failedWriteLeavesOldFile_data() {
+        QTest::addColumn<bool>("folderInPlace");
+        QTest::addColumn<qint64>("bytesAllowed");
+        QTest::addColumn<bool>("failFlush");
+        QTest::newRow("folder in the target's place") << true << qint64(-1) << false;
+        QTest::newRow("cut short at the start") << false << qint64(0) << false;
+        QTest::newRow("cut short after a block") << false << qint64(1 << 20) << false;
+        QTest::newRow("failing flush") << false << qint64(-1) << true;
+    }
+    void failedWriteLeavesOldFile() {
+        QFETCH(bool, folderInPlace);
+        QFETCH(qint64, bytesAllowed);
+        QFETCH(bool, failFlush);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Testate.xls"));
+        if (folderInPlace)
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Testate.xls")));
+        else
+            writeBytes(path, "previous workbook");
+        io::FaultPlan plan;
+        plan.writeBytesAllowed = bytesAllowed;
+        plan.failFlush = failFlush;
+        io::injectFaults(plan);
+        const workbook::Column columns[] = {{QStringLiteral("Uno"), 100}};
+        QString error;
+        const bool ok = workbook::writeFile(
+            path, u"Foglio", columns, 100000, [](qint64 r, QStringList& c) { c[0] = QString::number(r); }, &error);
+        io::clearFaults();
+        QVERIFY(!ok);
+        QVERIFY(error.contains(QStringLiteral("Testate.xls")));
+        if (folderInPlace)
+            QVERIFY(QFileInfo(path).isDir());
+        else
+            QCOMPARE(readAll(path), QByteArray("previous workbook"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), folderInPlace ? 0 : 1);
+    }
+
+    // An archive straight to its workbook: fields up to their zero byte (or their whole width),
+    // trimmed, only the exported ones, in the table's order.
+    void archiveExported() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("Autori.pro"));
+        const QByteArray fullWidth(50, 'W');
+        QByteArray cards = authorCard({{"Autore", QByteArray("  Dante Alighieri  ")},
+                                       {"Nazione", QByteArray("Italiana\0vecchio testo", 22)},
+                                       {"Biografia", QByteArray("mai esportata")},
+                                       {"Giudizio", QByteArray("Sommo & <poeta>")}});
+        cards += authorCard({{"Autore", fullWidth + QByteArray("X")}}); // 51 bytes: the field with no zero byte
+        writeBytes(archive, cards);
+        const QString out = dir.filePath(QStringLiteral("Autori.xls"));
+        QString error;
+        QVERIFY2(exportArchive(archive, kExpAutori, out, &error), qPrintable(error));
+        const QString dataCell = QStringLiteral("<td style=\"text-align: left;\" sdnum=\"1040;0;@\">%1</td>");
+        auto row = [&](const QStringList& cells) {
+            QString r = QStringLiteral("<tr>");
+            for (const QString& c : cells)
+                r += dataCell.arg(c);
+            return r + QStringLiteral("</tr>");
+        };
+        const QByteArray expectedRows =
+            cp1252::fromUnicode(row({QStringLiteral("Dante Alighieri"),
+                                     QStringLiteral("Italiana"),
+                                     {},
+                                     {},
+                                     {},
+                                     {},
+                                     QStringLiteral("Sommo &amp; &lt;poeta&gt;")}) +
+                                row({QString::fromLatin1(fullWidth + "X"), {}, {}, {}, {}, {}, {}}));
+        const QByteArray bytes = readAll(out);
+        QVERIFY(bytes.contains("<x:Name>Riepilogo Autori</x:Name>"));
+        QVERIFY(bytes.contains("width=250>Nazionalit\xE0</td>"));
+        QVERIFY(bytes.endsWith(expectedRows + "</table></body></html>"));
+        QVERIFY(!bytes.contains("mai esportata") && !bytes.contains("vecchio"));
+        QCOMPARE(bytes.count("<tr>"), 3);
+    }
+
+    void emptyArchiveGivesEmptyRows() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("Testate.pro")); // missing: created empty
+        const QString out = dir.filePath(QStringLiteral("Testate.xls"));
+        QVERIFY(exportArchive(archive, kExpTestate, out));
+        QVERIFY(QFileInfo::exists(archive));
+        const QByteArray bytes = readAll(out);
+        QCOMPARE(bytes.count("<tr>"), 1 + kEmptyGridRows);
+        QCOMPARE(bytes.count("sdnum=\"1040;0;@\"></td>"), kEmptyGridRows * 9);
+        QVERIFY(bytes.contains("width=250>Tiratura:</td>"));
+    }
+
+    void unreadableArchiveWritesNothing() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("2020.art"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("2020.art")));
+        const QString out = dir.filePath(QStringLiteral("Articoli.xls"));
+        QString error;
+        QVERIFY(!exportArchive(archive, kExpBibliografie, out, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFileInfo::exists(out));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkbook)
+#include "tst_workbook.moc"
