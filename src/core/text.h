@@ -8,6 +8,8 @@ namespace text {
 
 // Removes all characters with codes up to 32 from both ends; blanks inside stay.
 QString trimmed(QStringView s);
+// The same, as a view into `s` (no copy).
+QStringView trimmedView(QStringView s);
 inline bool isBlank(QStringView s) {
     return trimmed(s).isEmpty();
 }

@@ -53,13 +53,10 @@ void appendReference(QByteArray& out, char32_t code) {
 } // namespace
 
 void appendCellText(QByteArray& out, QStringView text) {
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b].unicode() <= 32)
-        ++b;
-    while (e > b && text[e - 1].unicode() <= 32)
-        --e;
-    for (qsizetype i = b; i < e; ++i) {
-        const char16_t c = text[i].unicode();
+    const QStringView t = text::trimmedView(text);
+    const qsizetype e = t.size();
+    for (qsizetype i = 0; i < e; ++i) {
+        const char16_t c = t[i].unicode();
         if (c >= 0x20 && c < 0x80) {
             switch (c) {
             case '&':
@@ -84,8 +81,8 @@ void appendCellText(QByteArray& out, QStringView text) {
             appendReference(out, c);
             continue;
         }
-        if (QChar::isHighSurrogate(c) && i + 1 < e && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            appendReference(out, QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+        if (QChar::isHighSurrogate(c) && i + 1 < e && QChar::isLowSurrogate(t[i + 1].unicode())) {
+            appendReference(out, QChar::surrogateToUcs4(c, t[i + 1].unicode()));
             ++i;
             continue;
         }
