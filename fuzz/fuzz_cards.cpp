@@ -1,13 +1,14 @@
 // The card reader and the field conversions on any bytes and any text.
 // An archive file of any content: the reader counts the whole cards, reads each back byte for byte
-// (one at a time and in the sequential scan alike) and ignores an incomplete tail. Every field reads
-// as its bytes up to the first zero (all of them when there is none), which go back to the same bytes
-// through the code page; storing the text again keeps it, cut to width - 1 bytes, with memo line
-// breaks as CR LF pairs and the rest of the field zero.
+// (one at a time and in the sequential scan alike), gives each its listing line and ignores an
+// incomplete tail. Every field reads as its bytes up to the first zero (all of them when there is
+// none), which go back to the same bytes through the code page; storing the text again keeps it, cut
+// to width - 1 bytes, with memo line breaks as CR LF pairs and the rest of the field zero.
 // Any text an editor can hold: stored within the field's width, a memo's line breaks always as whole
 // CR LF pairs, and a text the code page can hold comes back as it was.
 #include "core/cardlayout.h"
 #include "core/codepage.h"
+#include "core/listing.h"
 #include "core/recordfile.h"
 #include "core/search.h"
 
@@ -29,9 +30,9 @@ namespace {
     std::abort();
 }
 
-const CardLayout& layoutOf(unsigned index) {
-    static const CardLayout* const kLayouts[] = {&kArticolo, &kAutore, &kTestata};
-    return *kLayouts[index % 3];
+const SearchTable& tableOf(unsigned index) {
+    static const SearchTable* const kTables[] = {&kTrovaBibliografie, &kTrovaAutori, &kTrovaTestate};
+    return *kTables[index % 3];
 }
 
 // The bytes of a field up to its first zero.
@@ -83,7 +84,8 @@ QString archivePath() {
     return path;
 }
 
-void checkArchive(const CardLayout& layout, const QByteArray& content) {
+void checkArchive(const SearchTable& table, const QByteArray& content) {
+    const CardLayout& layout = *table.layout;
     const QString path = archivePath();
     {
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC);
@@ -100,6 +102,8 @@ void checkArchive(const CardLayout& layout, const QByteArray& content) {
         file.read(card);
         if (card != content.mid(n * layout.size, layout.size))
             failure("a card read back differs");
+        if (listingLine(table, card.constData()).isEmpty())
+            failure("a card without its listing line");
         for (const FieldSpec& field : layout.fields) {
             const QByteArray raw = storedBytes(card.constData(), field);
             const QString text = fieldText(card, field);
@@ -154,13 +158,13 @@ void checkText(const CardLayout& layout, const QString& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size == 0)
         return 0;
-    const CardLayout& layout = layoutOf(bytes[0] >> 1);
+    const SearchTable& table = tableOf(bytes[0] >> 1);
     if ((bytes[0] & 1) == 0) {
-        checkArchive(layout, QByteArray(reinterpret_cast<const char*>(bytes + 1), qsizetype(size - 1)));
+        checkArchive(table, QByteArray(reinterpret_cast<const char*>(bytes + 1), qsizetype(size - 1)));
     } else {
         QString text(qsizetype((size - 1) / 2), Qt::Uninitialized);
         std::memcpy(text.data(), bytes + 1, size_t(text.size()) * 2);
-        checkText(layout, text);
+        checkText(*table.layout, text);
     }
     return 0;
 }
