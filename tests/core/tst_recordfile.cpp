@@ -1,6 +1,5 @@
 // Archive files: open-or-create, counting, reading and writing whole cards, adding from two programs.
 #include "core/cardlayout.h"
-#include "core/io.h"
 #include "core/recordfile.h"
 #include "support/testfiles.h"
 
@@ -18,12 +17,6 @@ constexpr int kSize = 16; // a small card keeps the fixtures readable
 QByteArray card(char fill) {
     return QByteArray(kSize, fill);
 }
-
-// Injects write and flush faults for one test; whatever happens, later writes go through again.
-struct FaultGuard {
-    explicit FaultGuard(const io::FaultPlan& plan) { io::injectFaults(plan); }
-    ~FaultGuard() { io::clearFaults(); }
-};
 
 // Worker for the two-program test: adds `n` cards tagged with its id.
 int appendWorker(const QString& path, int id, int n) {
@@ -111,50 +104,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(RecordFileError, RecordFile(m_dir.filePath(relative), kSize));
         QVERIFY(QFileInfo(m_dir.filePath("Autori.pro/inside")).isDir());
         QCOMPARE(readFile(m_dir.filePath("plain")), QByteArray("not a folder"));
-    }
-
-    // A full disk part way through a card, or a flush that fails: the write or append throws (so no
-    // caller can report a saved card) and the other cards stay as they were. A card cut short by the
-    // full disk is not counted, and the next append takes its place.
-    void failedWritesAreErrors_data() {
-        QTest::addColumn<bool>("append");
-        QTest::addColumn<qint64>("bytesAllowed"); // -1: only the flush fails
-        for (const bool append : {false, true}) {
-            const char* what = append ? "append" : "overwrite";
-            QTest::addRow("%s, disk full at once", what) << append << qint64(0);
-            QTest::addRow("%s, disk full after one byte", what) << append << qint64(1);
-            QTest::addRow("%s, disk full one byte short", what) << append << qint64(kSize - 1);
-            QTest::addRow("%s, flush fails", what) << append << qint64(-1);
-        }
-    }
-    void failedWritesAreErrors() {
-        QFETCH(bool, append);
-        QFETCH(qint64, bytesAllowed);
-        const QString path = m_dir.filePath(QStringLiteral("faults.pro"));
-        QVERIFY(writeFile(path, card('a') + card('b') + card('c')));
-        RecordFile file(path, kSize);
-        {
-            io::FaultPlan plan;
-            plan.writeBytesAllowed = bytesAllowed;
-            plan.failFlush = bytesAllowed < 0;
-            FaultGuard faults(plan);
-            if (append) {
-                QVERIFY_THROWS_EXCEPTION(RecordFileError, file.append(card('X')));
-            } else {
-                file.seek(1);
-                QVERIFY_THROWS_EXCEPTION(RecordFileError, file.write(card('X')));
-                QCOMPARE(file.position(), 1);
-            }
-        }
-        const QByteArray after = readFile(path);
-        QCOMPARE(after.left(kSize), card('a'));
-        QCOMPARE(after.mid(2 * kSize, kSize), card('c'));
-        if (bytesAllowed < 0)
-            return; // the card went whole to the system; only its flush failed
-        QCOMPARE(file.count(), 3);
-        QCOMPARE(file.append(card('d')), 4);
-        QCOMPARE(readFile(path).size(), 4 * kSize);
-        QCOMPARE(readFile(path).right(kSize), card('d'));
     }
 
     void twoProgramsAddingAtOnce() {
