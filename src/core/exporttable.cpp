@@ -1,7 +1,10 @@
 #include "exporttable.h"
 
+#include "recordfile.h"
 #include "search.h"
-#include "text.h"
+
+#include <cstring>
+#include <limits>
 
 std::vector<workbook::Column> workbookColumns(const ExportTable& table) {
     std::vector<workbook::Column> out;
@@ -19,26 +22,65 @@ std::vector<const FieldSpec*> exportedFields(const ExportTable& table) {
     return out;
 }
 
-bool exportArchive(const QString& archivePath, const ExportTable& table, const QString& workbookPath, QString* error) {
-    const std::vector<const FieldSpec*> fields = exportedFields(table);
-    std::vector<QStringList> rows;
+ExportRows::ExportRows(const ExportTable& table) : m_table(table), m_fields(exportedFields(table)) {}
+
+bool ExportRows::read(const QString& archivePath, QString* error) {
+    m_text.clear();
+    m_ends.clear();
+    m_cards = 0;
+    bool ok = true;
     try {
-        scanCards(archivePath, *table.layout, [&](const char* card, qint64) {
-            QStringList cells;
-            cells.reserve(qsizetype(fields.size()));
-            for (const FieldSpec* f : fields)
-                cells.append(text::trimmed(fieldText(card, *f)));
-            rows.push_back(std::move(cells));
+        scanCards(archivePath, *m_table.layout, [&](const char* card, qint64) {
+            if (m_cards == std::numeric_limits<int>::max())
+                throw RecordFileError("too many cards for one grid");
+            for (const FieldSpec* f : m_fields) {
+                // In Windows-1252 the codes up to 32 are the bytes up to 32: the bytes are trimmed as
+                // the text would be.
+                const char* b = card + f->offset;
+                const void* zero = std::memchr(b, 0, size_t(f->width));
+                const char* e = zero ? static_cast<const char*>(zero) : b + f->width;
+                while (b < e && static_cast<unsigned char>(*b) <= 32)
+                    ++b;
+                while (e > b && static_cast<unsigned char>(e[-1]) <= 32)
+                    --e;
+                if (quint64(m_text.size()) + quint64(e - b) > std::numeric_limits<quint32>::max())
+                    throw RecordFileError("the archive's texts are too large for one grid");
+                m_text.append(b, e - b);
+                m_ends.push_back(quint32(m_text.size()));
+            }
+            ++m_cards;
         });
     } catch (const RecordFileError& e) {
+        ok = false;
         if (error)
             *error = QString::fromLocal8Bit(e.what());
-        return false;
     }
-    if (rows.empty()) // an empty archive: the grid's empty rows
-        rows.resize(kEmptyGridRows, QStringList(qsizetype(fields.size())));
+    m_text.squeeze();
+    m_ends.shrink_to_fit();
+    return ok;
+}
+
+QByteArrayView ExportRows::field(int card, int column) const {
+    if (card < 0 || card >= m_cards)
+        return {};
+    const size_t i = size_t(card) * m_fields.size() + size_t(column);
+    const quint32 begin = i == 0 ? 0 : m_ends[i - 1];
+    return QByteArrayView(m_text.constData() + begin, m_ends[i] - begin);
+}
+
+bool exportArchive(const QString& archivePath, const ExportTable& table, const QString& workbookPath, QString* error) {
+    ExportRows rows(table);
+    if (!rows.read(archivePath, error))
+        return false;
     const std::vector<workbook::Column> columns = workbookColumns(table);
-    return workbook::writeFile(
-        workbookPath, QString::fromUtf8(table.sheetName), columns, qint64(rows.size()),
-        [&](qint64 row, QStringList& cells) { cells = rows[size_t(row)]; }, error);
+    // An empty archive: the grid's empty rows, whose fields read as empty.
+    return workbook::writeRows(
+        workbookPath, QString::fromUtf8(table.sheetName), columns, rows.cards() > 0 ? rows.cards() : kEmptyGridRows,
+        [&](qint64 row, QByteArray& out) {
+            workbook::appendRowStart(out);
+            for (int c = 0; c < rows.columns(); ++c)
+                workbook::appendCellFromBytes(out, rows.field(int(row), c));
+            workbook::appendRowEnd(out);
+        },
+        error);
 }

@@ -5,6 +5,8 @@
 #include "cardlayout.h"
 #include "workbook.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <span>
@@ -89,6 +91,31 @@ std::vector<workbook::Column> workbookColumns(const ExportTable& table);
 
 // The card fields of the exported columns, in column order.
 std::vector<const FieldSpec*> exportedFields(const ExportTable& table);
+
+// The exported fields of every card of an archive, each up to its zero byte (or its whole width) and
+// trimmed of codes up to 32, kept as the archive's own Windows-1252 bytes in one block: a yearly
+// archive of 100,000 articles is read in a blink and takes little more memory than its text.
+class ExportRows {
+public:
+    explicit ExportRows(const ExportTable& table);
+
+    // Reads every card (open-or-create: a missing archive is made empty), replacing what was held.
+    // False with the cause in `error` when the archive cannot be opened or read: the cards read up to
+    // that point are kept.
+    bool read(const QString& archivePath, QString* error = nullptr);
+
+    int cards() const { return m_cards; }
+    int columns() const { return int(m_fields.size()); }
+    // The bytes of a field (column of the exported fields, 0-based) of card `card` (0-based).
+    QByteArrayView field(int card, int column) const;
+
+private:
+    const ExportTable& m_table;
+    std::vector<const FieldSpec*> m_fields;
+    int m_cards = 0;
+    QByteArray m_text;           // the fields of all cards, one after the other
+    std::vector<quint32> m_ends; // where each field ends in m_text, card by card
+};
 
 // Writes the workbook of the archive at `archivePath` straight from its cards (no grid, no edits), as
 // the export window does with the grid untouched: an empty archive gives the grid's empty rows.

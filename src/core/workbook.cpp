@@ -50,7 +50,72 @@ void appendReference(QByteArray& out, char32_t code) {
     out.append(';');
 }
 
+// Bytes that a cell cannot hold as they are: the markup characters and the controls.
+struct SpecialBytes {
+    bool special[256] = {};
+    constexpr SpecialBytes() {
+        for (int b = 0; b < 32; ++b)
+            special[b] = true;
+        special[int('&')] = special[int('<')] = special[int('>')] = special[int('"')] = true;
+    }
+};
+constexpr SpecialBytes kSpecial;
+
 } // namespace
+
+void appendCellBytes(QByteArray& out, QByteArrayView bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* e = b + bytes.size();
+    while (b < e && *b <= 32)
+        ++b;
+    while (e > b && e[-1] <= 32)
+        --e;
+    const auto* run = b;
+    for (const auto* p = b; p < e; ++p) {
+        if (!kSpecial.special[*p])
+            continue;
+        out.append(reinterpret_cast<const char*>(run), p - run);
+        switch (*p) {
+        case '&':
+            out.append("&amp;");
+            break;
+        case '<':
+            out.append("&lt;");
+            break;
+        case '>':
+            out.append("&gt;");
+            break;
+        case '"':
+            out.append("&quot;");
+            break;
+        default:
+            appendReference(out, *p);
+            break;
+        }
+        run = p + 1;
+    }
+    out.append(reinterpret_cast<const char*>(run), e - run);
+}
+
+void appendRowStart(QByteArray& out) {
+    out.append("<tr>");
+}
+
+void appendCell(QByteArray& out, QStringView text) {
+    out.append(kDataCell);
+    appendCellText(out, text);
+    out.append("</td>");
+}
+
+void appendCellFromBytes(QByteArray& out, QByteArrayView windows1252) {
+    out.append(kDataCell);
+    appendCellBytes(out, windows1252);
+    out.append("</td>");
+}
+
+void appendRowEnd(QByteArray& out) {
+    out.append("</tr>");
+}
 
 void appendCellText(QByteArray& out, QStringView text) {
     const QStringView t = text::trimmedView(text);
@@ -114,13 +179,10 @@ QByteArray head(QStringView sheetName, std::span<const Column> columns) {
 }
 
 void appendRow(QByteArray& out, const QStringList& cells) {
-    out.append("<tr>");
-    for (const QString& cell : cells) {
-        out.append(kDataCell);
-        appendCellText(out, cell);
-        out.append("</td>");
-    }
-    out.append("</tr>");
+    appendRowStart(out);
+    for (const QString& cell : cells)
+        appendCell(out, cell);
+    appendRowEnd(out);
 }
 
 QByteArray tail() {
@@ -137,14 +199,24 @@ QByteArray document(QStringView sheetName, std::span<const Column> columns, cons
 
 bool writeFile(const QString& path, QStringView sheetName, std::span<const Column> columns, qint64 rowCount,
                const RowSource& rowSource, QString* error) {
+    QStringList cells(qsizetype(columns.size()));
+    return writeRows(
+        path, sheetName, columns, rowCount,
+        [&](qint64 row, QByteArray& out) {
+            rowSource(row, cells);
+            appendRow(out, cells);
+        },
+        error);
+}
+
+bool writeRows(const QString& path, QStringView sheetName, std::span<const Column> columns, qint64 rowCount,
+               const RowAppender& appendRow, QString* error) {
     SafeFileWriter file(path);
     bool ok = file.open();
     QByteArray block = head(sheetName, columns);
     block.reserve(kFlushAt + (1 << 16));
-    QStringList cells(qsizetype(columns.size()));
     for (qint64 row = 0; ok && row < rowCount; ++row) {
-        rowSource(row, cells);
-        appendRow(block, cells);
+        appendRow(row, block);
         if (block.size() >= kFlushAt) {
             ok = file.write(block);
             block.resize(0);

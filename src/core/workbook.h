@@ -35,6 +35,15 @@ QByteArray tail();
 
 // A cell's text as it goes into the file (trimmed, escaped, Windows-1252), appended to `out`.
 void appendCellText(QByteArray& out, QStringView text);
+// The same for a text already in Windows-1252 bytes (a field as the archive holds it).
+void appendCellBytes(QByteArray& out, QByteArrayView windows1252);
+
+// The pieces of a data row, for callers that append the cells themselves: appendRowStart, then for
+// each cell appendCell or appendCellFromBytes, then appendRowEnd.
+void appendRowStart(QByteArray& out);
+void appendCell(QByteArray& out, QStringView text);
+void appendCellFromBytes(QByteArray& out, QByteArrayView windows1252);
+void appendRowEnd(QByteArray& out);
 
 // The whole workbook of `rows` (each a list of cell texts, one per column).
 QByteArray document(QStringView sheetName, std::span<const Column> columns, const std::vector<QStringList>& rows);
@@ -47,5 +56,11 @@ using RowSource = std::function<void(qint64 row, QStringList& cells)>;
 // failure leaves any previous file as it was. False on failure, with the cause in `error`.
 bool writeFile(const QString& path, QStringView sheetName, std::span<const Column> columns, qint64 rowCount,
                const RowSource& rowSource, QString* error = nullptr);
+
+// The same, with a source that appends data row `row` (0-based) to `out` itself, from appendRowStart
+// to appendRowEnd: the fast way for texts kept as Windows-1252 bytes.
+using RowAppender = std::function<void(qint64 row, QByteArray& out)>;
+bool writeRows(const QString& path, QStringView sheetName, std::span<const Column> columns, qint64 rowCount,
+               const RowAppender& appendRow, QString* error = nullptr);
 
 } // namespace workbook

@@ -97,6 +97,23 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, written);
         QCOMPARE(cell(text), written);
+        // A field kept as Windows-1252 bytes is written the same way.
+        if (cp1252::canEncode(text)) {
+            QByteArray fromBytes;
+            workbook::appendCellBytes(fromBytes, cp1252::fromUnicode(text));
+            QCOMPARE(fromBytes, written);
+        }
+    }
+
+    // Every byte value, alone and between letters: the byte path and the text path agree.
+    void bytePathAgreesWithTextPath() {
+        for (int b = 1; b < 256; ++b) {
+            const QByteArray bytes = QByteArray("a") + char(b) + "b" + char(b);
+            QByteArray fromBytes, fromText;
+            workbook::appendCellBytes(fromBytes, bytes);
+            workbook::appendCellText(fromText, cp1252::toUnicode(bytes));
+            QVERIFY2(fromBytes == fromText, qPrintable(QString::number(b)));
+        }
     }
 
     // The worksheet name and the headers go through the same escapes.
