@@ -3,7 +3,8 @@
 // cell holding exactly its text (trimmed of codes up to 32 at both ends, as the writer promises).
 // The reader decodes as HTML readers do: Windows-1252 bytes, the four named entities, numeric
 // references (those of 128-159 taken, as HTML takes them, for the Windows-1252 characters of those
-// bytes), and refuses a bare "&", "<" or ">" inside a cell.
+// bytes), and refuses a bare "&", "<" or ">" inside a cell. A cell written from an archive's bytes is
+// the cell of their text.
 #include "fuzztext.h"
 
 #include "core/codepage.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -148,6 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         table.expect("</tr>");
     }
     table.expect("</table></body></html>");
+
+    // Cells written straight from an archive's bytes (a field up to its zero byte) are the cells of
+    // the same text, byte for byte, which the reader above has just found exact.
+    std::string raw = data.ConsumeRemainingBytesAsString();
+    std::erase(raw, '\0');
+    QByteArray fromBytes;
+    QByteArray fromText;
+    workbook::appendCellFromBytes(fromBytes, QByteArrayView(raw.data(), qsizetype(raw.size())));
+    workbook::appendCell(fromText, cp1252::toUnicode(QByteArrayView(raw.data(), qsizetype(raw.size()))));
+    if (fromBytes != fromText)
+        failure("a cell from the archive's bytes differs from the cell of its text", fromBytes + " / " + fromText, 0);
     if (!table.atEnd())
         failure("bytes after the end of the document", document, document.size());
     return 0;
