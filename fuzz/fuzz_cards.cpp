@@ -1,13 +1,14 @@
 // The card reader and the field conversions on any bytes and any text.
 // An archive file of any content: the reader counts the whole cards, reads each back byte for byte
-// (one at a time and in the sequential scan alike), gives each its listing line and ignores an
-// incomplete tail. Every field reads as its bytes up to the first zero (all of them when there is
-// none), which go back to the same bytes through the code page; storing the text again keeps it, cut
-// to width - 1 bytes, with memo line breaks as CR LF pairs and the rest of the field zero.
+// (one at a time, in the sequential scan and in the export alike), gives each its listing line and
+// ignores an incomplete tail. Every field reads as its bytes up to the first zero (all of them when
+// there is none), which go back to the same bytes through the code page; storing the text again keeps
+// it, cut to width - 1 bytes, with memo line breaks as CR LF pairs and the rest of the field zero.
 // Any text an editor can hold: stored within the field's width, a memo's line breaks always as whole
 // CR LF pairs, and a text the code page can hold comes back as it was.
 #include "core/cardlayout.h"
 #include "core/codepage.h"
+#include "core/exporttable.h"
 #include "core/listing.h"
 #include "core/recordfile.h"
 #include "core/search.h"
@@ -33,6 +34,19 @@ namespace {
 const SearchTable& tableOf(unsigned index) {
     static const SearchTable* const kTables[] = {&kTrovaBibliografie, &kTrovaAutori, &kTrovaTestate};
     return *kTables[index % 3];
+}
+
+const ExportTable& exportOf(const CardLayout& layout) {
+    return &layout == &kAutore ? kExpAutori : &layout == &kTestata ? kExpTestate : kExpBibliografie;
+}
+
+QByteArray trimmedBytes(const QByteArray& bytes) {
+    qsizetype b = 0, e = bytes.size();
+    while (b < e && static_cast<unsigned char>(bytes[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(bytes[e - 1]) <= 32)
+        --e;
+    return bytes.mid(b, e - b);
 }
 
 // The bytes of a field up to its first zero.
@@ -139,6 +153,18 @@ void checkArchive(const SearchTable& table, const QByteArray& content) {
     });
     if (visited != whole)
         failure("the scan missed cards");
+
+    // The export reads the same cards: each exported field as its bytes up to the zero, trimmed.
+    const ExportTable& exportTable = exportOf(layout);
+    ExportRows rows(exportTable);
+    if (!rows.read(path) || rows.cards() != whole || rows.columns() != int(exportTable.columns.size()))
+        failure("the export read other cards");
+    const std::vector<const FieldSpec*> exported = exportedFields(exportTable);
+    for (int n = 0; n < rows.cards(); ++n)
+        for (int c = 0; c < rows.columns(); ++c)
+            if (rows.field(n, c) !=
+                trimmedBytes(storedBytes(content.constData() + qsizetype(n) * layout.size, *exported[size_t(c)])))
+                failure("the export read a field otherwise", exported[size_t(c)]);
 }
 
 void checkText(const CardLayout& layout, const QString& text) {
