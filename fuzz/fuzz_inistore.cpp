@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (removed > 1 || added > 2 || added < removed)
         failure("the rewrite changed other lines", content, written);
     if (removed == 1) {
-        // The value's own line keeps its key, its "=" and the blanks after it.
+        // The value's own line keeps its key and its "=".
         const QByteArray& old = before[head].body;
         if (added != 1 || !after[head].body.startsWith(old.left(old.indexOf('=') + 1)))
             failure("the value's line lost its key", content, written);
