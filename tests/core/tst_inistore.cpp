@@ -1,9 +1,10 @@
 // The INI store: read and write one value as the private-profile functions do.
-#include "core/inistore.h"
 #include "support/testfiles.h"
 
+#include "core/inistore.h"
+
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
