@@ -5,6 +5,7 @@
 #include "core/programfolder.h"
 #include "shell/shellopen.h"
 
+#include <QFile>
 #include <QTest>
 #include <QWidget>
 
