@@ -15,3 +15,6 @@ bash scripts/check_package.sh build/debug
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFOLIARIUM_SANITIZE=ON -DFOLIARIUM_BUILD_BENCH=OFF >/dev/null
 cmake --build build/sanitize -j$jobs
 (cd build/sanitize && ctest --output-on-failure -j$jobs)
+
+# The readers and writers of the core under libFuzzer, each for 30 seconds; any finding fails.
+bash fuzz/run.sh 30

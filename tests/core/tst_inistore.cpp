@@ -1,4 +1,6 @@
 // The INI store: read and write one value as the private-profile functions do.
+#include "support/testfiles.h"
+
 #include "core/inistore.h"
 #include "core/io.h"
 
@@ -66,16 +68,12 @@ private slots:
     void rewritesOnlyTheValue() {
         QTemporaryDir dir;
         const QString path = dir.filePath("unins000.dll");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(kWindowsFile);
-        f.close();
+        QVERIFY(writeFile(path, kWindowsFile));
 
         QVERIFY(ini::writeValue(path, "Accesso", "Valore", "C0FFEE"));
         QByteArray expected = kWindowsFile;
         expected.replace("VALORE = 4435", "VALORE = C0FFEE");
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), expected);
+        QCOMPARE(readFile(path), expected);
         QCOMPARE(ini::readValue(path, "Accesso", "Valore"), QStringLiteral("C0FFEE"));
     }
 
@@ -96,9 +94,7 @@ private slots:
         QVERIFY(!ini::writeValue(dir.filePath("unins000.dll"), "Accesso", "Valore", "AB"));
         QVERIFY(QFileInfo(dir.filePath("unins000.dll")).isDir());
         // nor can a store be written under a regular file
-        QFile plain(dir.filePath("plain"));
-        QVERIFY(plain.open(QIODevice::WriteOnly));
-        plain.close();
+        QVERIFY(writeFile(dir.filePath("plain"), QByteArray()));
         QVERIFY(!ini::writeValue(dir.filePath("plain/unins000.dll"), "Accesso", "Valore", "AB"));
     }
 

@@ -3,6 +3,7 @@
 #include "core/cardlayout.h"
 #include "core/io.h"
 #include "core/recordfile.h"
+#include "support/testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,16 +25,6 @@ constexpr int kSize = 16; // a small card keeps the fixtures readable
 
 QByteArray card(char fill) {
     return QByteArray(kSize, fill);
-}
-
-void writeRaw(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-QByteArray readRaw(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Worker for the two-program test: adds `n` cards tagged with its id.
@@ -159,7 +150,7 @@ private slots:
 
     void incompleteTailIsNotCounted() {
         const QString path = m_dir.filePath("tail.pro");
-        writeRaw(path, card('a') + card('b') + QByteArray(5, 'c'));
+        QVERIFY(writeFile(path, card('a') + card('b') + QByteArray(5, 'c')));
         RecordFile file(path, kSize);
         QCOMPARE(file.count(), 2);
         QByteArray buffer;
@@ -183,25 +174,25 @@ private slots:
 
     void overwriteInPlaceAndAppend() {
         const QString path = m_dir.filePath("cards.pro");
-        writeRaw(path, card('a') + card('b') + card('c'));
+        QVERIFY(writeFile(path, card('a') + card('b') + card('c')));
         RecordFile file(path, kSize);
         file.seek(1);
         file.write(card('X'));
         QCOMPARE(file.position(), 2);
         QCOMPARE(file.append(card('d')), 4);
         file.close();
-        QCOMPARE(readRaw(path), card('a') + card('X') + card('c') + card('d'));
+        QCOMPARE(readFile(path), card('a') + card('X') + card('c') + card('d'));
     }
 
     void neverWritesPastTheEnd() {
         const QString path = m_dir.filePath("short.pro");
-        writeRaw(path, card('a'));
+        QVERIFY(writeFile(path, card('a')));
         RecordFile file(path, kSize);
         QVERIFY_THROWS_EXCEPTION(RecordFileError, file.seek(3));
         file.seek(1);
-        writeRaw(path, QByteArray()); // another program shortened the file meanwhile
+        QVERIFY(writeFile(path, QByteArray())); // another program shortened the file meanwhile
         QVERIFY_THROWS_EXCEPTION(RecordFileError, file.write(card('z')));
-        QCOMPARE(readRaw(path), QByteArray());
+        QCOMPARE(readFile(path), QByteArray());
         QVERIFY_THROWS_EXCEPTION(RecordFileError, file.write(QByteArray(kSize - 1, 'x')));
     }
 
@@ -214,10 +205,10 @@ private slots:
     void unopenablePlaces() {
         QFETCH(QString, relative);
         QVERIFY(QDir(m_dir.path()).mkpath("Autori.pro/inside"));
-        writeRaw(m_dir.filePath("plain"), "not a folder");
+        QVERIFY(writeFile(m_dir.filePath("plain"), "not a folder"));
         QVERIFY_THROWS_EXCEPTION(RecordFileError, RecordFile(m_dir.filePath(relative), kSize));
         QVERIFY(QFileInfo(m_dir.filePath("Autori.pro/inside")).isDir());
-        QCOMPARE(readRaw(m_dir.filePath("plain")), QByteArray("not a folder"));
+        QCOMPARE(readFile(m_dir.filePath("plain")), QByteArray("not a folder"));
     }
 
     // Programs adding to one archive at once: every card lands whole, in a place of its own.

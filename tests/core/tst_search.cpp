@@ -4,11 +4,12 @@
 #include "core/listing.h"
 #include "core/search.h"
 #include "core/text.h"
+#include "support/testfiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,12 +79,6 @@ bool referenceMatch(const SearchTable& table, const QStringList& texts, const QB
             return false;
     }
     return true;
-}
-
-void writeRaw(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 QList<qint64> numbersOf(const std::vector<FoundCard>& found) {
@@ -214,19 +209,34 @@ void TestSearch::matching() {
 }
 
 void TestSearch::matchingAgreesWithDecodedText() {
-    // Random cards over a small alphabet (both cases, accented letters, zero bytes) and random keys:
-    // the byte matcher must agree with the rule on decoded text, at every position of long and short
-    // fields alike.
+    // Random cards and keys over all 256 byte values: the byte matcher must agree with the rule on
+    // decoded text, at every position of long and short fields alike. Each round draws a few bytes
+    // together with their partners one case bit away (b ^ 0x20), and often one byte at the edges of
+    // A-Z (@ [ ` { and the letters next to them), so keys both hit and fold where folding must stop.
     QRandomGenerator random(20240611);
-    const QByteArray alphabet("aAbB\xE8\xC8 -"); // keys take the first seven
+    static const char kEdges[] = "@AZ[`az{";
     const SearchTable& table = kTrovaBibliografie;
     int found = 0;
+    QSet<int> seen;
     for (int round = 0; round < 3000; ++round) {
+        QByteArray palette;
+        for (int i = 0; i < 3; ++i) {
+            const char b = char(random.bounded(256));
+            palette += b;
+            palette += char(b ^ 0x20);
+        }
+        if (random.bounded(2) == 0) {
+            const char edge = kEdges[random.bounded(int(sizeof kEdges - 1))];
+            palette += edge;
+            palette += char(edge ^ 0x20);
+        }
+        for (char b : palette)
+            seen.insert(static_cast<unsigned char>(b));
         QByteArray card = blankCard(kArticolo);
         for (const CriterionBox& box : table.boxes) {
             const int length = int(random.bounded(box.field->width + 1));
             for (int i = 0; i < length; ++i)
-                card[box.field->offset + i] = alphabet[int(random.bounded(alphabet.size()))];
+                card[box.field->offset + i] = palette[int(random.bounded(palette.size()))];
             if (length > 0 && random.bounded(2) == 0) // leftovers after a zero byte
                 card[box.field->offset + int(random.bounded(length))] = '\0';
         }
@@ -236,7 +246,7 @@ void TestSearch::matchingAgreesWithDecodedText() {
             QString key;
             const int length = 1 + int(random.bounded(5));
             for (int i = 0; i < length; ++i)
-                key += cp1252::toChar(static_cast<unsigned char>(alphabet[int(random.bounded(alphabet.size() - 1))]));
+                key += cp1252::toChar(static_cast<unsigned char>(palette[int(random.bounded(palette.size()))]));
             texts[int(random.bounded(kCriterionBoxCount))] = key;
         }
         const CardMatcher matcher(table, texts);
@@ -245,7 +255,8 @@ void TestSearch::matchingAgreesWithDecodedText() {
             QFAIL(qPrintable(QStringLiteral("round %1: keys %2").arg(round).arg(texts.join(u'|'))));
         found += expected;
     }
-    QVERIFY(found > 100); // the cases are not all misses
+    QCOMPARE(seen.size(), 256); // every byte value took part
+    QVERIFY(found > 100);       // the cases are not all misses
 }
 
 void TestSearch::listingLines_data() {
@@ -339,9 +350,27 @@ void TestSearch::listingOrder() {
 }
 
 void TestSearch::sortKeepsFileOrderOfEqualLines() {
-    std::vector<FoundCard> found{{"ROSSI", 1}, {"Verdi", 2}, {"rossi", 3}, {"Bianchi", 4}, {"Rossi", 5}, {"ross", 6}};
+    // Hundreds of cards whose lines are equal up to A-Z case, in four groups shuffled through the file:
+    // each group comes out whole, in file order. (A sort that does not keep the order of equal items
+    // still keeps it for a handful of them, so a few cards would prove nothing.)
+    const QList<QString> groups{"Bianchi", "ross", "rossi", "Verdi Anna"}; // in listing order
+    QRandomGenerator random(7);
+    std::vector<FoundCard> found;
+    QList<QList<qint64>> expected(groups.size());
+    for (qint64 number = 1; number <= 600; ++number) {
+        const int g = int(random.bounded(groups.size()));
+        QString line = groups[g];
+        for (QChar& c : line)
+            if (random.bounded(2) == 0)
+                c = c.isUpper() ? c.toLower() : c.toUpper();
+        found.push_back({line, number});
+        expected[g].append(number);
+    }
     sortListing(found);
-    QCOMPARE(numbersOf(found), (QList<qint64>{4, 6, 1, 3, 5, 2}));
+    QList<qint64> order;
+    for (const QList<qint64>& group : expected)
+        order += group;
+    QCOMPARE(numbersOf(found), order);
 }
 
 void TestSearch::scanFindsCardsAcrossBlocks() {
@@ -357,7 +386,7 @@ void TestSearch::scanFindsCardsAcrossBlocks() {
             fields.append(rawField("Testo", QByteArray(4980, '.') + QByteArray("\0Mazzini", 8)));
         bytes += makeCard(kArticolo, fields);
     }
-    writeRaw(path, bytes);
+    QVERIFY(writeFile(path, bytes));
 
     QCOMPARE(numbersOf(findCards(path, kTrovaBibliografie, {"", "", "", "", "", "", "MAZZINI"})), marked);
 
@@ -375,7 +404,7 @@ void TestSearch::scanIgnoresIncompleteTail() {
     bytes += makeCard(kAutore, {field("Autore", u"Verga Giovanni"_qs)});
     // The start of a third card, its name field whole.
     bytes += makeCard(kAutore, {field("Autore", u"Verga tronco"_qs), field("Biografia", u"Catania"_qs)}).left(600);
-    writeRaw(path, bytes);
+    QVERIFY(writeFile(path, bytes));
 
     const std::vector<FoundCard> found = searchArchive(path, kTrovaAutori, {"verga"});
     QCOMPARE(numbersOf(found), (QList<qint64>{1, 2}));
@@ -405,7 +434,7 @@ void TestSearch::scanFailures_data() {
 void TestSearch::scanFailures() {
     QFETCH(QString, where);
     QVERIFY(QDir(m_dir.path()).mkpath("folder"));
-    writeRaw(m_dir.filePath("file"), "not a folder");
+    QVERIFY(writeFile(m_dir.filePath("file"), "not a folder"));
     const QString path = m_dir.filePath(where);
     QVERIFY_THROWS_EXCEPTION(RecordFileError, findCards(path, kTrovaAutori, {}));
     QVERIFY_THROWS_EXCEPTION(RecordFileError, findCards(path, kTrovaAutori, {u"ā"_qs}));
@@ -472,7 +501,7 @@ void TestSearch::readCardAtNumber() {
     QByteArray bytes;
     for (int n = 1; n <= 3; ++n)
         bytes += makeCard(kTestata, {field("Testata", QStringLiteral("Testata %1").arg(n))});
-    writeRaw(path, bytes + "tail");
+    QVERIFY(writeFile(path, bytes + "tail"));
     const QByteArray second = readCardAt(path, kTestata, 2);
     QCOMPARE(second, bytes.mid(kTestataSize, kTestataSize));
     QCOMPARE(fieldText(second, kTestataFields[0]), QStringLiteral("Testata 2"));

@@ -2,13 +2,13 @@
 // What the editor tests share: cards built byte by byte, archives written and read back, typing and
 // clicking as the user does.
 
+#include "support/testfiles.h"
 #include "support/testsupport.h"
 
 #include "archive/recordeditor.h"
 #include "core/cardlayout.h"
 #include "shell/navigation.h"
 
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,16 +27,6 @@ inline QByteArray rawCard(int size, std::initializer_list<std::pair<int, QByteAr
     for (const auto& [offset, bytes] : fields)
         std::memcpy(card.data() + offset, bytes.constData(), size_t(bytes.size()));
     return card;
-}
-
-inline bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-inline QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 inline QWidget* control(QWidget* window, const QString& name) {

@@ -1,6 +1,7 @@
 // The password change window: the checks before anything is written, the store it writes, Enter and
 // the way back to the password window.
 
+#include "support/testfiles.h"
 #include "support/testsupport.h"
 
 #include "core/inistore.h"
@@ -28,10 +29,7 @@ class TestCambiaPassword : public QObject {
 
     static QLineEdit* box(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(QLatin1String(name)); }
     static QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QLatin1String(name)); }
-    static QByteArray storeBytes(const ProgramFixture& f) {
-        QFile store(f.file(QStringLiteral("unins000.dll")));
-        return store.open(QIODevice::ReadOnly) ? store.readAll() : QByteArray();
-    }
+    static QByteArray storeBytes(const ProgramFixture& f) { return readFile(f.file(QStringLiteral("unins000.dll"))); }
     static QString storedValue(const ProgramFixture& f) {
         return ini::readValue(f.file(QStringLiteral("unins000.dll")), QStringLiteral("Accesso"),
                               QStringLiteral("Valore"));
@@ -188,10 +186,7 @@ private slots:
 
     void unreadableStoreChangesNothing() {
         ProgramFixture f(false);
-        QFile store(f.file(QStringLiteral("unins000.dll")));
-        QVERIFY(store.open(QIODevice::WriteOnly));
-        store.write("[Accesso]\r\nValore=ZZ\r\n");
-        store.close();
+        QVERIFY(writeFile(f.file(QStringLiteral("unins000.dll")), "[Accesso]\r\nValore=ZZ\r\n"));
         QWidget* w = openChange(f);
         QVERIFY(w);
         fill(w, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("b"));

@@ -1,11 +1,11 @@
 // The password window: the check against the store, the OK rule, Enter and the focus frame.
 
+#include "support/testfiles.h"
 #include "support/testsupport.h"
 
 #include "core/scrambler.h"
 #include "shell/password.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,9 +19,7 @@ QByteArray storeWith(const QString& value) {
 }
 
 void writeStore(const ProgramFixture& f, const QByteArray& content) {
-    QFile store(f.file(QStringLiteral("unins000.dll")));
-    QVERIFY(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(store.write(content), content.size());
+    QVERIFY(writeFile(f.file(QStringLiteral("unins000.dll")), content));
 }
 } // namespace
 Q_DECLARE_METATYPE(Outcome)

@@ -2,6 +2,7 @@
 // list, the recall of a card into its editor and the import of a name into an article, the waiting
 // line, the keyboard, and the failures of an archive that cannot be read.
 
+#include "support/testfiles.h"
 #include "support/testsupport.h"
 
 #include "archive/autori.h"
@@ -46,16 +47,6 @@ QByteArray makeCard(const CardLayout& layout, Fields fields) {
         setFieldText(card, *f, value);
     }
     return card;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QByteArray authorsArchive() {

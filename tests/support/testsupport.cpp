@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "testfiles.h"
 
 #include "app/startup.h"
 #include "core/programfolder.h"
@@ -42,8 +43,7 @@ ProgramFixture::ProgramFixture(bool withPasswordStore) {
         qFatal("ProgramFixture: no temporary folder");
     setProgramFolder(m_dir.path());
     if (withPasswordStore) {
-        QFile store(file(QStringLiteral("unins000.dll")));
-        if (!store.open(QIODevice::WriteOnly) || store.write(installedPasswordStore()) < 0)
+        if (!writeFile(file(QStringLiteral("unins000.dll")), installedPasswordStore()))
             qFatal("ProgramFixture: cannot write the password store");
     }
     createProgramWindows();
@@ -100,10 +100,11 @@ int ProgramFixture::visibleCount() const {
 }
 
 QByteArray installedPasswordStore() {
-    QFile store(QStringLiteral(FOLIARIUM_SOURCE_DIR "/data/unins000.dll"));
-    if (!store.open(QIODevice::ReadOnly))
-        qFatal("installedPasswordStore: %s is missing", qPrintable(store.fileName()));
-    return store.readAll();
+    const QString path = QStringLiteral(FOLIARIUM_SOURCE_DIR "/data/unins000.dll");
+    const QByteArray store = readFile(path);
+    if (store.isEmpty())
+        qFatal("installedPasswordStore: %s is missing", qPrintable(path));
+    return store;
 }
 
 void typeText(QWidget* widget, const QString& text) {
