@@ -5,6 +5,7 @@
 #include "core/codepage.h"
 #include "core/exporttable.h"
 #include "core/search.h"
+#include "support/testfiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -66,12 +67,6 @@ QByteArray card(const CardLayout& layout, const QList<QPair<const char*, QByteAr
 
 QByteArray latin(const char16_t* text) {
     return cp1252::fromUnicode(QStringView(text));
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // Name, size and content hash of every entry under a folder: "nothing was touched" in one value.
@@ -168,7 +163,7 @@ void TestCli::password_data() {
 void TestCli::password() {
     QFETCH(QString, typed);
     QFETCH(int, status);
-    writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga"}}));
+    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga"}})));
     const QStringList before = folderState(m_dir->path());
     const Run r = cli({QStringLiteral("show"), QStringLiteral("autori"), QStringLiteral("1")}, typed);
     QCOMPARE(r.status, status);
@@ -210,8 +205,8 @@ void TestCli::passwordAskedOnTerminalWithoutEcho() {
 }
 
 void TestCli::checkSoundFolder() {
-    writeFile(file("Autori.pro"), card(kAutore, {{"Autore", latin(u"Pirandello")}}) + card(kAutore, {}));
-    writeFile(file("2023.art"), card(kArticolo, {{"Titolo", latin(u"Perché")}}, 'x'));
+    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", latin(u"Pirandello")}}) + card(kAutore, {})));
+    QVERIFY(writeFile(file("2023.art"), card(kArticolo, {{"Titolo", latin(u"Perché")}}, 'x')));
     const QStringList before = folderState(m_dir->path());
     const Run r = cli({QStringLiteral("check")});
     QCOMPARE(r.status, 0);
@@ -234,9 +229,9 @@ void TestCli::checkReportsWhatNeedsAttention() {
     // does not count.
     QByteArray testata = card(kTestata, {{"Testata", QByteArray("Il Mattino\x81\x9D")}});
     testata[kTestata.field(u"Telefono")->offset + 5] = '\x8D';
-    writeFile(file("Testate.pro"), testata);
+    QVERIFY(writeFile(file("Testate.pro"), testata));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("2024.art")));
-    writeFile(file("2025.art"), card(kArticolo, {{"Titolo", "Uno"}}));
+    QVERIFY(writeFile(file("2025.art"), card(kArticolo, {{"Titolo", "Uno"}})));
     writeFile(file("notes.art"), QByteArray(10, 'x')); // not a year: not an archive of the program
     const QStringList before = folderState(m_dir->path());
 
@@ -319,7 +314,7 @@ void TestCli::searchAgreesWithSearchEngine() {
                 fields.append({box.field->name, cp1252::fromUnicode(word(box.field->memo ? 40 : 12))});
         archive += card(*table.layout, fields, random.bounded(2) ? 'a' : '\0');
     }
-    writeFile(file("Autori.pro"), archive);
+    QVERIFY(writeFile(file("Autori.pro"), archive));
 
     int roundsFiltering = 0; // rounds that found some cards but not all
     for (int round = 0; round < 12; ++round) {
@@ -379,7 +374,7 @@ void TestCli::exportCsvAndJsonReadBackByPython() {
     QByteArray archive;
     for (const QByteArray& name : names)
         archive += card(kAutore, {{"Autore", name}, {"Biografia", "riga 1\r\nriga 2"}, {"Giudizio", " ok "}});
-    writeFile(file("Autori.pro"), archive);
+    QVERIFY(writeFile(file("Autori.pro"), archive));
 
     const QString csvPath = m_outside->filePath(QStringLiteral("autori.csv"));
     Run r = cli({QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format"), QStringLiteral("csv"),
@@ -404,7 +399,7 @@ void TestCli::exportCsvAndJsonReadBackByPython() {
                           QStringLiteral("--output"), QStringLiteral("-")});
     QCOMPARE(json.status, 0);
     const QString jsonPath = m_outside->filePath(QStringLiteral("autori.json"));
-    writeFile(jsonPath, json.out);
+    QVERIFY(writeFile(jsonPath, json.out));
     const Run jsonRead = runProgram(
         QStringLiteral("python3"),
         {QStringLiteral("-c"),
@@ -430,9 +425,9 @@ void TestCli::exportCsvAndJsonReadBackByPython() {
 }
 
 void TestCli::exportToFileReplacesItWhole() {
-    writeFile(file("2024.art"), card(kArticolo, {{"Titolo", "Uno"}}));
+    QVERIFY(writeFile(file("2024.art"), card(kArticolo, {{"Titolo", "Uno"}})));
     const QString target = m_outside->filePath(QStringLiteral("articoli.csv"));
-    writeFile(target, "earlier export");
+    QVERIFY(writeFile(target, "earlier export"));
     // A folder that does not exist: nothing is written, the status says so.
     Run r = cli({QStringLiteral("export"), QStringLiteral("2024"), QStringLiteral("--format"), QStringLiteral("csv"),
                  QStringLiteral("--output"), m_outside->filePath(QStringLiteral("none/articoli.csv"))});
@@ -463,7 +458,7 @@ void TestCli::exportWorkbookAsTheExportWindowWritesIt() {
         archive += card(kTestata, {{"Testata", latin(u"  A & B <Sole> ") + QByteArray::number(i)},
                                    {"Tiratura", "007"},
                                    {"Collaboratori", "not exported"}});
-    writeFile(file("Testate.pro"), archive);
+    QVERIFY(writeFile(file("Testate.pro"), archive));
     const QString expectedPath = m_outside->filePath(QStringLiteral("expected.xls"));
     QVERIFY(exportArchive(file("Testate.pro"), kExpTestate, expectedPath));
     QFile expected(expectedPath);
@@ -511,7 +506,7 @@ void TestCli::errorsAreOneLine() {
     QFETCH(QString, message);
     args.replaceInStrings(QStringLiteral("{folder}"), m_dir->path());
     message.replace(QStringLiteral("{folder}"), m_dir->path());
-    writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Uno"}}) + card(kAutore, {{"Autore", "Due"}}));
+    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Uno"}}) + card(kAutore, {{"Autore", "Due"}})));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("2024.art")));
     const QStringList before = folderState(m_dir->path());
     const Run r = cli(args);

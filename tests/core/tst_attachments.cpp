@@ -4,6 +4,7 @@
 #include "core/codepage.h"
 #include "core/io.h"
 #include "core/programfolder.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,16 +19,6 @@ QByteArray randomBytes(qsizetype size, quint32 seed) {
     QRandomGenerator gen(seed);
     gen.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
     return bytes;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 } // namespace

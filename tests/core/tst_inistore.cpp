@@ -114,7 +114,7 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath("unins000.dll");
-        writeStore(path, kWindowsFile);
+        QVERIFY(writeFile(path, kWindowsFile));
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path) + ".*" + reason));
         io::FaultPlan plan;
@@ -125,7 +125,7 @@ private slots:
         io::clearFaults();
 
         QVERIFY(!written);
-        QCOMPARE(readStore(path), kWindowsFile);
+        QCOMPARE(readFile(path), kWindowsFile);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"unins000.dll"});
     }
 
@@ -134,9 +134,9 @@ private slots:
     void strayTemporaryIsCleanedUp() {
         QTemporaryDir dir;
         const QString path = dir.filePath("unins000.dll");
-        writeStore(path, kWindowsFile);
+        QVERIFY(writeFile(path, kWindowsFile));
         const QString stray = dir.filePath(".~unins000.dll.k1ll3d.part");
-        writeStore(stray, "[Accesso]\r\nValore=half");
+        QVERIFY(writeFile(stray, "[Accesso]\r\nValore=half"));
 
         QVERIFY(ini::writeValue(path, "Accesso", "Valore", "C0FFEE"));
         QVERIFY(!QFile::exists(stray));
@@ -150,7 +150,7 @@ private slots:
     void killedWhileWriting() {
         QTemporaryDir dir;
         const QString path = dir.filePath("unins000.dll");
-        writeStore(path, kWindowsFile);
+        QVERIFY(writeFile(path, kWindowsFile));
         const quint32 seed = QRandomGenerator::global()->generate();
         QRandomGenerator rng(seed);
         int strays = 0;
@@ -167,7 +167,7 @@ private slots:
             for (const QByteArray& line : lines)
                 reported = std::max(reported, line.toInt());
 
-            const QByteArray store = readStore(path);
+            const QByteArray store = readFile(path);
             const QString value = ini::readValueFrom(store, "Accesso", "Valore", QString());
             QVERIFY2(store == ini::withValue(kWindowsFile, "Accesso", "Valore", value),
                      qPrintable(QStringLiteral("run %1, seed %2: the store is not whole").arg(run).arg(seed)));
@@ -184,17 +184,6 @@ private slots:
         QVERIFY(ini::writeValue(path, "Accesso", "Valore", "FINE"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"unins000.dll"});
         qInfo("30 kills, %d stray temporary files left and removed by the next write", strays);
-    }
-
-private:
-    static void writeStore(const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(bytes), bytes.size());
-    }
-    static QByteArray readStore(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
 

@@ -165,11 +165,11 @@ private slots:
     // over it, so the file is whole cards again.
     void appendOverwritesAnIncompleteTail() {
         const QString path = m_dir.filePath("tail2.pro");
-        writeRaw(path, card('a') + card('b') + QByteArray(5, 'c'));
+        QVERIFY(writeFile(path, card('a') + card('b') + QByteArray(5, 'c')));
         RecordFile file(path, kSize);
         QCOMPARE(file.append(card('d')), 3);
         file.close();
-        QCOMPARE(readRaw(path), card('a') + card('b') + card('d'));
+        QCOMPARE(readFile(path), card('a') + card('b') + card('d'));
     }
 
     void overwriteInPlaceAndAppend() {
@@ -254,7 +254,7 @@ private slots:
     // that workstation added; without the wait it would take the same place, and one card would be lost.
     void appendWaitsForTheLock() {
         const QString path = m_dir.filePath("waiting.pro");
-        writeRaw(path, card('a'));
+        QVERIFY(writeFile(path, card('a')));
         QProcess holder;
         holder.start(QCoreApplication::applicationFilePath(), {"--lock-holder", path});
         QVERIFY(holder.waitForReadyRead());
@@ -271,7 +271,7 @@ private slots:
         adder.join();
         QCOMPARE(holder.exitCode(), 0);
         QCOMPARE(number, 3);
-        QCOMPARE(readRaw(path), card('a') + card('C') + card('P'));
+        QCOMPARE(readFile(path), card('a') + card('C') + card('P'));
     }
 
     // The append lock is a record lock of the open file description over the whole file, which
@@ -363,7 +363,7 @@ private slots:
         QFETCH(bool, once);
         const QString path = m_dir.filePath("faults.pro");
         const QByteArray before = card('a') + card('b') + card('c');
-        writeRaw(path, before);
+        QVERIFY(writeFile(path, before));
         RecordFile file(path, kSize);
         io::FaultPlan plan;
         plan.writeBytesAllowed = bytesAllowed;
@@ -379,7 +379,7 @@ private slots:
         io::clearFaults();
         QCOMPARE(file.count(), 3);
         file.close();
-        QCOMPARE(readRaw(path), before); // nor is a card that failed left half or whole at the end
+        QCOMPARE(readFile(path), before); // nor is a card that failed left half or whole at the end
     }
 
 private:

@@ -2,6 +2,7 @@
 // failure leaves the previous file exactly as it was and no temporary file behind.
 #include "core/io.h"
 #include "core/safefile.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,15 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void writePlain(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 QStringList temporaries(const QTemporaryDir& dir) {
     return QDir(dir.path()).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden);
 }
@@ -47,7 +39,7 @@ private slots:
         }
         QVERIFY(!QFile::exists(path)); // nothing is visible before the commit
         QVERIFY(out.commit());
-        QCOMPARE(readAll(path), expected);
+        QCOMPARE(readFile(path), expected);
         QVERIFY(temporaries(dir).isEmpty());
     }
 
@@ -67,7 +59,7 @@ private slots:
         QFETCH(bool, cancel);
         QTemporaryDir dir;
         const QString path = dir.filePath("Scheda_Autore.rtf");
-        writePlain(path, "the previous sheet");
+        QVERIFY(writeFile(path, "the previous sheet"));
         io::injectFaults({allowed, 28, failFlush, 5});
         SafeFileWriter out(path);
         QVERIFY(out.open());
@@ -81,7 +73,7 @@ private slots:
         if (!cancel) {
             QVERIFY2(out.errorString().contains(path), qPrintable(out.errorString()));
         }
-        QCOMPARE(readAll(path), QByteArray("the previous sheet"));
+        QCOMPARE(readFile(path), QByteArray("the previous sheet"));
         QVERIFY(temporaries(dir).isEmpty());
     }
 
@@ -89,12 +81,12 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("Articoli.xls");
         QVERIFY(QDir(dir.path()).mkdir("Articoli.xls"));
-        writePlain(path + "/inside", "kept");
+        QVERIFY(writeFile(path + "/inside", "kept"));
         QString error;
         QVERIFY(!writeFileSafely(path, "new", &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(QFileInfo(path).isDir());
-        QCOMPARE(readAll(path + "/inside"), QByteArray("kept"));
+        QCOMPARE(readFile(path + "/inside"), QByteArray("kept"));
         QVERIFY(temporaries(dir).isEmpty());
     }
 
@@ -106,19 +98,19 @@ private slots:
     void abandonedTemporaryIsRemovedButALiveOneIsKept() {
         QTemporaryDir dir;
         const QString path = dir.filePath("unins000.dll");
-        writePlain(path, "old");
+        QVERIFY(writeFile(path, "old"));
         // Left by a writer that was killed between write and rename.
         const QString abandoned = dir.filePath(".~unins000.dll.dead.part");
-        writePlain(abandoned, "half");
+        QVERIFY(writeFile(abandoned, "half"));
         // Held by a writer that is still at work (another program on a shared folder).
         const QString live = dir.filePath(".~unins000.dll.live.part");
-        writePlain(live, "busy");
+        QVERIFY(writeFile(live, "busy"));
         QFile holder(live);
         QVERIFY(holder.open(QIODevice::ReadOnly));
         QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
 
         QVERIFY(writeFileSafely(path, "new"));
-        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(readFile(path), QByteArray("new"));
         QVERIFY(!QFile::exists(abandoned));
         QVERIFY(QFile::exists(live));
     }
@@ -126,7 +118,7 @@ private slots:
     void keepsThePermissionsOfTheFileItReplaces() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Testate.xls");
-        writePlain(path, "old");
+        QVERIFY(writeFile(path, "old"));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
         QVERIFY(writeFileSafely(path, "new"));
         struct stat st {};

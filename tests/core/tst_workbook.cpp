@@ -6,6 +6,7 @@
 #include "core/io.h"
 #include "core/recordfile.h"
 #include "core/workbook.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,17 +14,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QByteArray cell(const QString& text) {
     QByteArray out;
@@ -132,14 +122,14 @@ private slots:
         for (int i = 0; i < 40000; ++i)
             rows.push_back({QStringLiteral("riga %1 & più").arg(i), QString(40, QLatin1Char('x'))});
         const QString path = dir.filePath(QStringLiteral("Autori.xls"));
-        writeBytes(path, "old");
+        QVERIFY(writeFile(path, "old"));
         QString error;
         QVERIFY(workbook::writeFile(
             path, u"Foglio", columns, qint64(rows.size()), [&](qint64 r, QStringList& c) { c = rows[size_t(r)]; },
             &error));
         const QByteArray expected = workbook::document(u"Foglio", columns, rows);
         QVERIFY(expected.size() > 3 * (1 << 20));
-        QCOMPARE(readAll(path), expected);
+        QCOMPARE(readFile(path), expected);
         QVERIFY(!expected.contains('\n') && !expected.contains('\r'));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
     }
@@ -162,7 +152,7 @@ private slots:
         if (folderInPlace)
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Testate.xls")));
         else
-            writeBytes(path, "previous workbook");
+            QVERIFY(writeFile(path, "previous workbook"));
         io::FaultPlan plan;
         plan.writeBytesAllowed = bytesAllowed;
         plan.failFlush = failFlush;
@@ -177,7 +167,7 @@ private slots:
         if (folderInPlace)
             QVERIFY(QFileInfo(path).isDir());
         else
-            QCOMPARE(readAll(path), QByteArray("previous workbook"));
+            QCOMPARE(readFile(path), QByteArray("previous workbook"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), folderInPlace ? 0 : 1);
     }
 
@@ -192,7 +182,7 @@ private slots:
                                        {"Biografia", QByteArray("mai esportata")},
                                        {"Giudizio", QByteArray("Sommo & <poeta>")}});
         cards += authorCard({{"Autore", fullWidth + QByteArray("X")}}); // 51 bytes: the field with no zero byte
-        writeBytes(archive, cards);
+        QVERIFY(writeFile(archive, cards));
         const QString out = dir.filePath(QStringLiteral("Autori.xls"));
         QString error;
         QVERIFY2(exportArchive(archive, kExpAutori, out, &error), qPrintable(error));
@@ -212,7 +202,7 @@ private slots:
                                      {},
                                      QStringLiteral("Sommo &amp; &lt;poeta&gt;")}) +
                                 row({QString::fromLatin1(fullWidth + "X"), {}, {}, {}, {}, {}, {}}));
-        const QByteArray bytes = readAll(out);
+        const QByteArray bytes = readFile(out);
         QVERIFY(bytes.contains("<x:Name>Riepilogo Autori</x:Name>"));
         QVERIFY(bytes.contains("width=250>Nazionalit\xE0</td>"));
         QVERIFY(bytes.endsWith(expectedRows + "</table></body></html>"));
@@ -226,7 +216,7 @@ private slots:
         const QString out = dir.filePath(QStringLiteral("Testate.xls"));
         QVERIFY(exportArchive(archive, kExpTestate, out));
         QVERIFY(QFileInfo::exists(archive));
-        const QByteArray bytes = readAll(out);
+        const QByteArray bytes = readFile(out);
         QCOMPARE(bytes.count("<tr>"), 1 + kEmptyGridRows);
         QCOMPARE(bytes.count("sdnum=\"1040;0;@\"></td>"), kEmptyGridRows * 9);
         QVERIFY(bytes.contains("width=250>Tiratura:</td>"));

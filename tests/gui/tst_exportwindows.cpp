@@ -1,6 +1,7 @@
 // The workbook export windows at work: opened from each editor, the grid filled from the archive,
 // cells typed into, the two questions, the workbook written (or not) and the failures that leave the
 // previous file, the hints of the status line and a fresh window at each opening.
+#include "support/testfiles.h"
 #include "support/testsupport.h"
 
 #include "archive/recordeditor.h"
@@ -26,16 +27,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // A card with raw bytes written from each named field's first byte; the rest of the card is zero.
 QByteArray card(const CardLayout& layout, std::initializer_list<std::pair<const char*, QByteArray>> fields) {

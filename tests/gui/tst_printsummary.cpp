@@ -3,6 +3,7 @@
 
 #include "support/pdftext.h"
 #include "support/scriptedprint.h"
+#include "support/testfiles.h"
 #include "support/testsupport.h"
 
 #include "core/cardlayout.h"
@@ -30,11 +31,6 @@ QByteArray card(const CardLayout& layout, Fields fields) {
     for (const auto& [name, value] : fields)
         setFieldText(c, *layout.field(QString::fromLatin1(name)), value);
     return c;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 // A search window opened as its editor opens it, but not modally.

@@ -2,6 +2,7 @@
 // pdftotext; and the way the build lays it into the program folder without touching a file of the user's.
 
 #include "../support/pdftext.h"
+#include "support/testfiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -15,11 +16,6 @@ QByteArray hashOf(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
                                        : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 // Runs the build's step that lays the guide into a program folder.
