@@ -17,7 +17,7 @@ fail() {
 desktop-file-validate "$root/packaging/it.foliarium.Foliarium.desktop"
 appstreamcli validate --no-net "$root/packaging/it.foliarium.Foliarium.metainfo.xml"
 
-cmake --build "$build" --target foliarium foliarium-cli manpages >/dev/null
+cmake --build "$build" --target foliarium foliarium-cli manpages guida >/dev/null
 rm -f "$build"/foliarium_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/foliarium_*.deb)
@@ -25,7 +25,7 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
 for f in /usr/bin/foliarium /usr/bin/foliarium-cli /usr/lib/foliarium/Foliarium /usr/lib/foliarium/foliarium-cli \
-    /usr/share/foliarium/unins000.dll /usr/share/applications/it.foliarium.Foliarium.desktop \
+    /usr/share/foliarium/unins000.dll /usr/share/foliarium/Guida.pdf /usr/share/applications/it.foliarium.Foliarium.desktop \
     /usr/share/icons/hicolor/scalable/apps/it.foliarium.Foliarium.svg \
     /usr/share/metainfo/it.foliarium.Foliarium.metainfo.xml \
     /usr/share/man/man1/foliarium.1.gz /usr/share/man/man1/foliarium-cli.1.gz; do
@@ -43,23 +43,30 @@ start() {
 out=$(start) || fail "the first start failed: $out"
 [ "$out" = "Foliarium: TfrmPassword shown" ] || fail "the first start did not show the password window: $out"
 folder="$home/Foliarium"
-for f in Foliarium foliarium-cli unins000.dll; do
+for f in Foliarium foliarium-cli unins000.dll Guida.pdf; do
     [ -f "$folder/$f" ] || fail "the first start did not lay out $f"
 done
 cmp -s "$folder/unins000.dll" "$work/root/usr/share/foliarium/unins000.dll" || fail "the initial store differs"
 [ -x "$folder/Foliarium" ] && [ -x "$folder/foliarium-cli" ] || fail "the executables lost their mode"
-[ "$(ls "$folder" | wc -l)" -eq 3 ] || fail "the first start laid out more than expected: $(ls "$folder")"
+[ "$(ls "$folder" | wc -l)" -eq 4 ] || fail "the first start laid out more than expected: $(ls "$folder")"
 
 # The user changes the password and keeps an archive; an upgrade brings a new executable.
 printf '[Accesso]\r\nValore=00\r\n' >"$folder/unins000.dll"
 printf 'card' >"$folder/Autori.pro"
 cp "$folder/unins000.dll" "$work/changed-store"
 printf 'old' >"$folder/foliarium-cli"
+printf 'notes of my own' >"$folder/Guida.pdf"
 out=$(start) || fail "the second start failed: $out"
 [ "$out" = "Foliarium: TfrmPassword shown" ] || fail "the second start did not show the password window: $out"
 cmp -s "$folder/unins000.dll" "$work/changed-store" || fail "the second start replaced the user's password store"
 [ "$(cat "$folder/Autori.pro")" = card ] || fail "the second start touched an archive"
 cmp -s "$folder/foliarium-cli" "$work/root/usr/lib/foliarium/foliarium-cli" || fail "the executable was not refreshed"
+[ "$(cat "$folder/Guida.pdf")" = "notes of my own" ] || fail "the second start replaced a Guida.pdf of the user's"
+# A guide the build made (an older version, say) is brought up to date.
+cp "$work/root/usr/share/foliarium/Guida.pdf" "$folder/Guida.pdf"
+printf '\n%% older\n' >>"$folder/Guida.pdf"
+start >/dev/null || fail "the third start failed"
+cmp -s "$folder/Guida.pdf" "$work/root/usr/share/foliarium/Guida.pdf" || fail "the guide was not refreshed"
 ls "$folder" | grep -q '\.new\.' && fail "a temporary copy was left behind"
 
 # The installed command-line tool works on the same folder.
