@@ -10,6 +10,16 @@
 namespace io {
 
 namespace {
+
+// One read at the current position (offset < 0) or at `offset`, taken again when a signal cuts it.
+ssize_t readOnce(int fd, char* into, qint64 size, qint64 offset) {
+    for (;;) {
+        const ssize_t n = offset < 0 ? ::read(fd, into, size_t(size)) : ::pread(fd, into, size_t(size), off_t(offset));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
 FaultPlan g_plan;
 qint64 g_written = 0; // bytes written since the plan was injected
 } // namespace
@@ -79,9 +89,7 @@ qint64 copyRange(int fromFd, int toFd, qint64 maxBytes) {
     QByteArray buffer(int(qMin<qint64>(maxBytes, 1 << 20)), Qt::Uninitialized);
     qint64 done = 0;
     while (done < maxBytes) {
-        const ssize_t n = ::read(fromFd, buffer.data(), size_t(qMin<qint64>(buffer.size(), maxBytes - done)));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = readOnce(fromFd, buffer.data(), qMin<qint64>(buffer.size(), maxBytes - done), -1);
         if (n < 0)
             return -1;
         if (n == 0)
@@ -108,9 +116,7 @@ bool flush(int fd) {
 qint64 readAt(int fd, char* into, qint64 size, qint64 offset) {
     qint64 done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(fd, into + done, size_t(size - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = readOnce(fd, into + done, size - done, offset + done);
         if (n < 0)
             return -1;
         if (n == 0)

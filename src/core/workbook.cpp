@@ -50,6 +50,22 @@ void appendReference(QByteArray& out, char32_t code) {
     out.append(';');
 }
 
+// The entity that stands for a character the markup gives a meaning to; nullptr for any other.
+const char* entityOf(char16_t c) {
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    default:
+        return nullptr;
+    }
+}
+
 // Bytes that a cell cannot hold as they are: the markup characters and the controls.
 struct SpecialBytes {
     bool special[256] = {};
@@ -75,23 +91,10 @@ void appendCellBytes(QByteArray& out, QByteArrayView bytes) {
         if (!kSpecial.special[*p])
             continue;
         out.append(reinterpret_cast<const char*>(run), p - run);
-        switch (*p) {
-        case '&':
-            out.append("&amp;");
-            break;
-        case '<':
-            out.append("&lt;");
-            break;
-        case '>':
-            out.append("&gt;");
-            break;
-        case '"':
-            out.append("&quot;");
-            break;
-        default:
+        if (const char* entity = entityOf(*p))
+            out.append(entity);
+        else
             appendReference(out, *p);
-            break;
-        }
         run = p + 1;
     }
     out.append(reinterpret_cast<const char*>(run), e - run);
@@ -123,23 +126,10 @@ void appendCellText(QByteArray& out, QStringView text) {
     for (qsizetype i = 0; i < e; ++i) {
         const char16_t c = t[i].unicode();
         if (c >= 0x20 && c < 0x80) {
-            switch (c) {
-            case '&':
-                out.append("&amp;");
-                break;
-            case '<':
-                out.append("&lt;");
-                break;
-            case '>':
-                out.append("&gt;");
-                break;
-            case '"':
-                out.append("&quot;");
-                break;
-            default:
+            if (const char* entity = entityOf(c))
+                out.append(entity);
+            else
                 out.append(char(c));
-                break;
-            }
             continue;
         }
         if (c < 0x20) { // a line break or tab inside a value: the file stays one line
