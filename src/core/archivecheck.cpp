@@ -65,9 +65,8 @@ ArchiveHealth checkArchive(const QString& path, const CardLayout& layout, int ma
                 read = number;
                 for (const FieldSpec& field : layout.fields) {
                     const auto* start = reinterpret_cast<const unsigned char*>(card + field.offset);
-                    const void* zero = std::memchr(start, 0, size_t(field.width));
-                    const qsizetype length = zero ? static_cast<const unsigned char*>(zero) - start : field.width;
-                    if (!zero) {
+                    const qsizetype length = storedLength(card + field.offset, field.width);
+                    if (length == field.width) {
                         ++health.fieldsWithoutZero;
                         keep({FieldFinding::NoZeroByte, number, &field, 0});
                     }

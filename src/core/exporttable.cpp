@@ -2,8 +2,8 @@
 
 #include "recordfile.h"
 #include "search.h"
+#include "text.h"
 
-#include <cstring>
 #include <limits>
 
 std::vector<workbook::Column> workbookColumns(const ExportTable& table) {
@@ -34,18 +34,11 @@ bool ExportRows::read(const QString& archivePath, QString* error) {
             if (m_cards == std::numeric_limits<int>::max())
                 throw RecordFileError("too many cards for one grid");
             for (const FieldSpec* f : m_fields) {
-                // In Windows-1252 the codes up to 32 are the bytes up to 32: the bytes are trimmed as
-                // the text would be.
-                const char* b = card + f->offset;
-                const void* zero = std::memchr(b, 0, size_t(f->width));
-                const char* e = zero ? static_cast<const char*>(zero) : b + f->width;
-                while (b < e && static_cast<unsigned char>(*b) <= 32)
-                    ++b;
-                while (e > b && static_cast<unsigned char>(e[-1]) <= 32)
-                    --e;
-                if (quint64(m_text.size()) + quint64(e - b) > std::numeric_limits<quint32>::max())
+                const char* start = card + f->offset;
+                const QByteArrayView value = text::trimmedBytes(QByteArrayView(start, storedLength(start, f->width)));
+                if (quint64(m_text.size()) + quint64(value.size()) > std::numeric_limits<quint32>::max())
                     throw RecordFileError("the archive's texts are too large for one grid");
-                m_text.append(b, e - b);
+                m_text.append(value);
                 m_ends.push_back(quint32(m_text.size()));
             }
             ++m_cards;

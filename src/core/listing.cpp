@@ -15,17 +15,12 @@ using text::upperAZChar;
 // Appends a field fitted to a column, straight from the card's bytes: one byte is one character.
 void appendColumn(QString& line, const char* card, const FieldSpec& field, int width) {
     const char* start = card + field.offset;
-    qsizetype end = storedLength(start, field.width);
-    qsizetype begin = 0;
-    while (begin < end && static_cast<unsigned char>(start[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(start[end - 1]) <= 32)
-        --end;
-    qsizetype take = end - begin;
+    const QByteArrayView stored = text::trimmedBytes(QByteArrayView(start, storedLength(start, field.width)));
+    qsizetype take = stored.size();
     if (width != kTrimmedOnly && take > width)
         take = width;
     for (qsizetype i = 0; i < take; ++i)
-        line.append(cp1252::toChar(static_cast<unsigned char>(start[begin + i])));
+        line.append(cp1252::toChar(static_cast<unsigned char>(stored[i])));
     if (width != kTrimmedOnly && take < width)
         line.append(QString(width - take, QLatin1Char(' ')));
 }

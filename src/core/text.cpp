@@ -13,6 +13,15 @@ QStringView trimmedView(QStringView s) {
     return s.mid(b, e - b);
 }
 
+QByteArrayView trimmedBytes(QByteArrayView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
+        --e;
+    return s.sliced(b, e - b);
+}
+
 QString trimmed(QStringView s) {
     return trimmedView(s).toString();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Text rules shared by the whole program.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -10,6 +11,8 @@ namespace text {
 QString trimmed(QStringView s);
 // The same, as a view into `s` (no copy).
 QStringView trimmedView(QStringView s);
+// The same on Windows-1252 bytes, whose codes up to 32 are the characters up to 32.
+QByteArrayView trimmedBytes(QByteArrayView s);
 inline bool isBlank(QStringView s) {
     return trimmed(s).isEmpty();
 }

@@ -80,12 +80,9 @@ constexpr SpecialBytes kSpecial;
 } // namespace
 
 void appendCellBytes(QByteArray& out, QByteArrayView bytes) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* e = b + bytes.size();
-    while (b < e && *b <= 32)
-        ++b;
-    while (e > b && e[-1] <= 32)
-        --e;
+    const QByteArrayView t = text::trimmedBytes(bytes);
+    const auto* b = reinterpret_cast<const unsigned char*>(t.data());
+    const auto* e = b + t.size();
     const auto* run = b;
     for (const auto* p = b; p < e; ++p) {
         if (!kSpecial.special[*p])
