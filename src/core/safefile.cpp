@@ -67,19 +67,19 @@ bool SafeFileWriter::open() {
     const QFileInfo target(m_path);
     struct stat st {};
     const QByteArray targetPath = native(target.absoluteFilePath());
-    mode_t mode = 0666;
+    bool replacing = false;
     if (::stat(targetPath.constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             return fail("not a regular file", EISDIR);
         if (::access(targetPath.constData(), W_OK) != 0)
             return fail("cannot be replaced", errno);
-        mode = st.st_mode & 07777;
+        replacing = true;
     }
     removeAbandonedTemporaries(target);
     const QString prefix = target.absoluteDir().filePath(temporaryPrefix(target));
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
         m_tempPath = prefix + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part");
-        m_fd = ::open(native(m_tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        m_fd = ::open(native(m_tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST)
             break;
     }
@@ -89,7 +89,9 @@ bool SafeFileWriter::open() {
         return fail("cannot create a temporary file", err);
     }
     ::flock(m_fd, LOCK_EX | LOCK_NB);
-    ::fchmod(m_fd, mode);
+    // A new file gets the permissions the user's umask gives; a replaced one keeps its own.
+    if (replacing)
+        ::fchmod(m_fd, st.st_mode & 07777);
     m_buffer.reserve(kBlock);
     return true;
 }

@@ -115,6 +115,18 @@ private slots:
         QVERIFY(QFile::exists(live));
     }
 
+    void aNewFileTakesThePermissionsOfTheUmask() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Autori.xls");
+        const mode_t before = ::umask(027);
+        const bool written = writeFileSafely(path, "new");
+        ::umask(before);
+        QVERIFY(written);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0640);
+    }
+
     void keepsThePermissionsOfTheFileItReplaces() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Testate.xls");
