@@ -222,8 +222,11 @@ void TfrmAllegaCartella::txtFileChange(int slot) {
 }
 
 void TfrmAllegaCartella::btnSfogliaClick(int slot) {
-    if (startFolder().isEmpty())
-        startFolder() = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (startFolder().isEmpty()) {
+        // The Documents folder when the user has one; the dialog would offer a missing one as a file name.
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        startFolder() = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    }
     const QString source = chooseFile(this, {kDialogTitle, kDialogFilter, startFolder()});
     if (source.isEmpty())
         return;
