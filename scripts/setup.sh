@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     libgl-dev
-    fonts-dejavu-core fonts-liberation2
+    fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
     ccache
     # tests: documents read back by the programs users open them with
     libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils

@@ -13,7 +13,10 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -21,6 +24,15 @@ void installFontSubstitutes() {
     QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
     QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
     QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+}
+
+void installItalianTranslations() {
+    auto* qtItalian = new QTranslator(QCoreApplication::instance());
+    if (qtItalian->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtItalian);
+    else
+        delete qtItalian;
 }
 
 void createProgramWindows() {
@@ -74,6 +86,7 @@ int runFoliarium(int argc, char** argv) {
     // The password window hides when the main menu appears; only an explicit end stops the program.
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutes();
+    installItalianTranslations();
     createProgramWindows();
     showFirstWindow();
     // Packaging checks start the installed program without anyone at the screen: with this variable

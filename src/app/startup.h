@@ -10,6 +10,9 @@ void showFirstWindow();
 void destroyProgramWindows();
 // Maps the Windows font names the windows use onto fonts Debian ships.
 void installFontSubstitutes();
+// Qt's own dialogs (print, file, progress) speak Italian like the rest of the program, where Qt's
+// translations are installed. A QCoreApplication must exist.
+void installItalianTranslations();
 
 // The whole program: the application object, the windows, the event loop.
 int runFoliarium(int argc, char** argv);

@@ -2,6 +2,8 @@
 
 #include "support/testsupport.h"
 
+#include "app/startup.h"
+
 #include "shell/avvio.h"
 
 #include <QAbstractButton>
@@ -27,6 +29,13 @@ class TestNavigation : public QObject {
     }
 
 private slots:
+    // Qt's own dialogs (print, file, progress) speak Italian like the windows.
+    void qtDialogsSpeakItalian() {
+        installItalianTranslations();
+        QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Stampa"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Cerca in:"));
+    }
+
     void startShowsOnlyThePasswordWindow() {
         ProgramFixture f;
         const LongLivedWindows& w = f.windows();
