@@ -23,10 +23,23 @@ QByteArray native(const QString& path) {
     return QFile::encodeName(path);
 }
 
+// A file name holds at most this many bytes on the file systems the program folder lives on.
+constexpr qsizetype kNameMax = 255;
+// What a temporary name adds to the target's: ".~", ".", up to 7 random characters and ".part".
+constexpr qsizetype kTemporaryExtra = 2 + 1 + 7 + 5;
+
 // Temporary files of a target are named ".~<name>.<random>.part" in its folder; the writer holds a
-// lock on its own, so one that nobody holds was left by a write that never finished.
+// lock on its own, so one that nobody holds was left by a write that never finished. A name too long to
+// carry all that is shortened (whole characters) so that the temporary name still fits; two long names
+// then may share a prefix, which only lets a write remove the other's abandoned temporaries.
 QString temporaryPrefix(const QFileInfo& target) {
-    return QStringLiteral(".~") + target.fileName() + QLatin1Char('.');
+    QString name = target.fileName();
+    while (QFile::encodeName(name).size() > kNameMax - kTemporaryExtra) {
+        name.chop(1);
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    return QStringLiteral(".~") + name + QLatin1Char('.');
 }
 
 void removeAbandonedTemporaries(const QFileInfo& target) {
@@ -59,6 +72,12 @@ bool SafeFileWriter::fail(const char* what, int err) {
     return false;
 }
 
+bool SafeFileWriter::failWith(const QString& cause) {
+    m_failed = true;
+    m_error = m_path + QStringLiteral(": ") + cause;
+    return false;
+}
+
 bool SafeFileWriter::open() {
     cancel();
     m_failed = false;
@@ -68,9 +87,15 @@ bool SafeFileWriter::open() {
     struct stat st {};
     const QByteArray targetPath = native(target.absoluteFilePath());
     bool replacing = false;
-    if (::stat(targetPath.constData(), &st) == 0) {
-        if (!S_ISREG(st.st_mode))
+    // The target itself, never what a link in its place points to: a link or anything but a regular
+    // file is refused, so an output cannot reach outside its folder or into a device.
+    if (::lstat(targetPath.constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return fail("is a symbolic link", ELOOP);
+        if (S_ISDIR(st.st_mode))
             return fail("not a regular file", EISDIR);
+        if (!S_ISREG(st.st_mode))
+            return failWith(QStringLiteral("not a regular file (a device, a pipe or a socket)"));
         if (::access(targetPath.constData(), W_OK) != 0)
             return fail("cannot be replaced", errno);
         replacing = true;
@@ -89,9 +114,10 @@ bool SafeFileWriter::open() {
         return fail("cannot create a temporary file", err);
     }
     ::flock(m_fd, LOCK_EX | LOCK_NB);
-    // A new file gets the permissions the user's umask gives; a replaced one keeps its own.
+    // A new file gets the permissions the user's umask gives; a replaced one keeps its own, except that
+    // a document is never made executable, whatever the file it replaces was.
     if (replacing)
-        ::fchmod(m_fd, st.st_mode & 07777);
+        ::fchmod(m_fd, st.st_mode & 0666);
     m_buffer.reserve(kBlock);
     return true;
 }

@@ -16,8 +16,8 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // Creates the temporary file. False when the folder cannot take it, or when the target is a
-    // folder or a file this user may not replace.
+    // Creates the temporary file. False when the folder cannot take it, or when the target is a link,
+    // a folder, a device or pipe, or a file this user may not replace. The result never has execute bits.
     bool open();
     // Buffered: bytes go to the disk in large blocks.
     bool write(const char* data, qint64 size);
@@ -44,6 +44,7 @@ public:
 
 private:
     bool fail(const char* what, int err);
+    bool failWith(const QString& cause);
     QString m_path;
     QString m_tempPath;
     QString m_error;

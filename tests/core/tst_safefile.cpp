@@ -127,6 +127,80 @@ private slots:
         QCOMPARE(int(st.st_mode & 0777), 0640);
     }
 
+    // Names up to the file system's limit: the temporary name must fit beside them, whatever their length.
+    void longNamesAreWritten_data() {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("245 bytes") << 245 << QStringLiteral(".pdf");
+        QTest::newRow("255 bytes") << 255 << QStringLiteral(".pdf");
+        QTest::newRow("254 bytes, ending in a two-byte letter") << 254 << QStringLiteral("à.pdf");
+    }
+    void longNamesAreWritten() {
+        QFETCH(int, bytes);
+        QFETCH(QString, tail);
+        QTemporaryDir dir;
+        QString name = QStringLiteral("Atti del convegno ");
+        while (QFile::encodeName(name + tail).size() < bytes)
+            name += QChar(char16_t(u'0' + name.size() % 10));
+        name += tail;
+        QCOMPARE(QFile::encodeName(name).size(), bytes);
+        const QString path = dir.filePath(name);
+        QString error;
+        QVERIFY2(writeFileSafely(path, "first", &error), qPrintable(error));
+        QVERIFY2(writeFileSafely(path, "second", &error), qPrintable(error));
+        QCOMPARE(readFile(path), QByteArray("second"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+
+    // What stands in the target's place and is not a regular file is refused as it is: a link is not
+    // followed (the file it points to stays as it was), a pipe is not waited on, and the cause says which.
+    void onlyARegularFileIsReplaced_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("link to a file outside") << QStringLiteral("link") << QStringLiteral("symbolic link");
+        QTest::newRow("dangling link") << QStringLiteral("dangling") << QStringLiteral("symbolic link");
+        QTest::newRow("pipe") << QStringLiteral("fifo") << QStringLiteral("a pipe");
+        QTest::newRow("device") << QStringLiteral("device") << QStringLiteral("a device");
+    }
+    void onlyARegularFileIsReplaced() {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        const QString elsewhere = outside.filePath("precious.txt");
+        QVERIFY(writeFile(elsewhere, "precious"));
+        QString path = dir.filePath("Autori.xls");
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(elsewhere, path));
+        else if (kind == QLatin1String("dangling"))
+            QVERIFY(QFile::link(outside.filePath("new.txt"), path));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            path = QStringLiteral("/dev/full");
+        QString error;
+        QVERIFY(!writeFileSafely(path, "card text", &error));
+        QVERIFY2(error.contains(cause), qPrintable(error));
+        QCOMPARE(readFile(elsewhere), QByteArray("precious"));
+        QVERIFY(!QFile::exists(outside.filePath("new.txt")));
+        // Nothing but what stood there before: no temporary file left beside it.
+        const int before = kind == QLatin1String("device") ? 0 : 1;
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).size(),
+                 before);
+    }
+
+    // A document is data: replacing an executable file never leaves its execute bits on the output.
+    void anOutputIsNeverExecutable() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Foliarium");
+        QVERIFY(writeFile(path, "#!/bin/sh\n"));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0754) == 0);
+        QVERIFY(writeFileSafely(path, "a;b;c\n"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0644);
+    }
+
     void keepsThePermissionsOfTheFileItReplaces() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Testate.xls");
