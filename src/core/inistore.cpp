@@ -4,8 +4,6 @@
 #include "io.h"
 #include "safefile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QList>
 
 namespace ini {
@@ -154,33 +152,28 @@ QByteArray withValue(const QByteArray& content, const QString& section, const QS
 }
 
 QString readValue(const QString& path, const QString& section, const QString& key, const QString& fallback) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    QByteArray content;
+    QString cause;
+    bool missing = false;
+    if (!io::readSmallFile(path, &content, &cause, &missing)) {
+        if (!missing)
+            io::logFailure(cause);
         return fallback;
-    return readValueFrom(file.readAll(), section, key, fallback);
+    }
+    return readValueFrom(content, section, key, fallback);
 }
 
 bool writeValue(const QString& path, const QString& section, const QString& key, const QString& value) {
     QByteArray content;
-    const QFileInfo info(path);
-    if (info.exists()) {
-        // Never replace a store that could not be read.
-        QFile file(path);
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-            io::logFailure(path + QStringLiteral(": cannot be read (") +
-                           (info.isFile() ? file.errorString() : QStringLiteral("not a regular file")) +
-                           QLatin1Char(')'));
-            return false;
-        }
-        content = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            io::logFailure(path + QStringLiteral(": cannot be read (") + file.errorString() + QLatin1Char(')'));
-            return false;
-        }
+    QString cause;
+    bool missing = false;
+    // Never replace a store that could not be read, nor one that is a link or not a regular file.
+    if (!io::readSmallFile(path, &content, &cause, &missing) && !missing) {
+        io::logFailure(cause);
+        return false;
     }
     // A temporary file renamed over the store: a failure or a crash leaves the old store, and at most a
     // stray temporary file that this same write removes next time.
-    QString cause;
     if (!writeFileSafely(path, withValue(content, section, key, value), &cause)) {
         io::logFailure(cause);
         return false;

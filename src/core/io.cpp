@@ -3,8 +3,12 @@
 #include <QByteArray>
 #include <QDebug>
 
+#include <QFile>
+
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace io {
@@ -124,6 +128,43 @@ qint64 readAt(int fd, char* into, qint64 size, qint64 offset) {
         done += n;
     }
     return done;
+}
+
+bool readSmallFile(const QString& path, QByteArray* content, QString* error, bool* missing) {
+    if (missing)
+        *missing = false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        const int err = errno;
+        if (missing)
+            *missing = err == ENOENT;
+        if (error)
+            *error = failureText(path, err == ELOOP ? "is a symbolic link" : "cannot open", err);
+        return false;
+    }
+    struct stat st {};
+    const char* what = nullptr;
+    int err = 0;
+    if (::fstat(fd, &st) != 0) {
+        what = "cannot read its size";
+        err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        what = "not a regular file";
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else {
+        content->resize(qsizetype(st.st_size));
+        const qint64 got = readAt(fd, content->data(), content->size(), 0);
+        if (got < 0) {
+            what = "read failed";
+            err = errno;
+        } else {
+            content->truncate(qsizetype(got));
+        }
+    }
+    ::close(fd);
+    if (what && error)
+        *error = failureText(path, what, err);
+    return !what;
 }
 
 QString failureText(const QString& path, const char* what, int err) {

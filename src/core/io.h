@@ -20,6 +20,10 @@ bool flush(int fd);
 // Reads up to `size` bytes at `offset`, retrying on EINTR and short counts; fewer only where the file
 // ends. -1 with errno set when the system refuses.
 qint64 readAt(int fd, char* into, qint64 size, qint64 offset);
+// Reads the whole of a small file of the program's own (the password store, a settings file). The file
+// must be a regular file: a link in its place is not followed and a pipe is not waited on. False with
+// the cause in `error` (when given) otherwise; `missing` (when given) tells a file that does not exist.
+bool readSmallFile(const QString& path, QByteArray* content, QString* error = nullptr, bool* missing = nullptr);
 // The system's text for the last failure, with the path: what the log receives.
 QString failureText(const QString& path, const char* what, int err);
 // Writes the cause of a failure (path and system error text) to the program's log, standard error.

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,17 +45,22 @@ RecordFile::RecordFile(const QString& path, int cardSize, OpenMode mode) : m_pat
     const QByteArray native = QFile::encodeName(path);
     // O_CREAT without O_TRUNC: an existing file is opened as it is, a missing one is created empty.
     // A folder, or a file that cannot be opened for writing, is a failure; nothing is replaced.
+    // A link in the archive's place is never followed (it could lead to any file of the user's), and
+    // a pipe or device is opened without waiting on it, then refused as not a regular file.
     const int flags = mode == OpenMode::ReadExisting ? O_RDONLY : O_RDWR | O_CREAT;
-    m_fd = ::open(native.constData(), flags | O_CLOEXEC, 0666);
-    if (m_fd < 0)
-        throw RecordFileError(path, "cannot open", errno);
+    m_fd = ::open(native.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (m_fd < 0) {
+        const int err = errno;
+        throw RecordFileError(path, err == ELOOP ? "is a symbolic link" : "cannot open", err);
+    }
     struct stat st {};
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int err = errno ? errno : EINVAL;
         ::close(m_fd);
         m_fd = -1;
-        throw RecordFileError(path, "not a regular file", err);
+        throw RecordFileError(path, "not a regular file", S_ISDIR(st.st_mode) ? EISDIR : err);
     }
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 RecordFile::~RecordFile() {
@@ -92,13 +98,15 @@ void RecordFile::writeAt(qint64 index, const QByteArray& card) {
     if (card.size() != m_cardSize)
         throw RecordFileError("card of the wrong size");
     const qint64 offset = index * m_cardSize;
-    // An existing card is kept aside, so a write cut short does not leave half of each.
-    QByteArray previous;
-    if (index < count()) {
-        previous.resize(m_cardSize);
-        if (io::readAt(m_fd, previous.data(), m_cardSize, offset) != m_cardSize)
-            previous.clear();
-    }
+    // The bytes written over are kept aside: an existing card, so a write cut short does not leave
+    // half of each, or the incomplete tail a crash left, so a failed add leaves the file as it was.
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        throw RecordFileError(m_path, "cannot read its size", errno);
+    const qint64 sizeBefore = st.st_size;
+    QByteArray previous(int(std::clamp<qint64>(sizeBefore - offset, 0, m_cardSize)), Qt::Uninitialized);
+    if (!previous.isEmpty() && io::readAt(m_fd, previous.data(), previous.size(), offset) != previous.size())
+        throw RecordFileError(m_path, "read failed", errno ? errno : EIO);
     const char* what = nullptr;
     if (!io::writeAll(m_fd, card.constData(), m_cardSize, offset))
         what = "write failed";
@@ -107,15 +115,12 @@ void RecordFile::writeAt(qint64 index, const QByteArray& card) {
     if (!what)
         return;
     const int err = errno;
-    if (!previous.isEmpty()) {
-        if (io::writeAll(m_fd, previous.constData(), m_cardSize, offset))
-            io::flush(m_fd);
-    } else {
-        // A card being added (under the lock) is taken off again, so a save that reports failure
-        // leaves no card behind that a second try would double.
-        if (::ftruncate(m_fd, off_t(offset)) == 0)
-            io::flush(m_fd);
-    }
+    // A card being added (under the lock) is taken off again, so a save that reports failure leaves no
+    // card behind that a second try would double; then what it wrote over is put back.
+    if (previous.size() < m_cardSize)
+        ::ftruncate(m_fd, off_t(sizeBefore));
+    if (previous.isEmpty() || io::writeAll(m_fd, previous.constData(), previous.size(), offset))
+        io::flush(m_fd);
     throw RecordFileError(m_path, what, err);
 }
 

@@ -98,6 +98,23 @@ private slots:
         QVERIFY(!ini::writeValue(dir.filePath("plain/unins000.dll"), "Accesso", "Valore", "AB"));
     }
 
+    // A store that is a link (to a file of the user's elsewhere) is neither read nor written through:
+    // the file it leads to stays as it was and the link stays a link.
+    void linkedStoreIsRefused() {
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        const QString elsewhere = outside.filePath("settings.ini");
+        QVERIFY(writeFile(elsewhere, kWindowsFile));
+        const QString path = dir.filePath("unins000.dll");
+        QVERIFY(QFile::link(elsewhere, path));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unins000.dll.*symbolic link"));
+        QCOMPARE(ini::readValue(path, "Accesso", "Valore", "none"), QStringLiteral("none"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unins000.dll.*symbolic link"));
+        QVERIFY(!ini::writeValue(path, "Accesso", "Valore", "C0FFEE"));
+        QCOMPARE(readFile(elsewhere), kWindowsFile);
+        QVERIFY(QFileInfo(path).isSymLink());
+    }
+
     // A disk that fills up or a flush that fails: the write is refused, the old store stays byte for
     // byte, no temporary file is left, and the log names the store and the system's reason.
     void failedWriteKeepsTheStore_data() {

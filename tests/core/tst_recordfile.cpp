@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -362,7 +363,8 @@ private slots:
         QFETCH(bool, failFlush);
         QFETCH(bool, once);
         const QString path = m_dir.filePath("faults.pro");
-        const QByteArray before = card('a') + card('b') + card('c');
+        // With the incomplete tail of an earlier crash, which a failed add must leave where it was.
+        const QByteArray before = card('a') + card('b') + card('c') + QByteArray("tail of a crash");
         QVERIFY(writeFile(path, before));
         RecordFile file(path, kSize);
         io::FaultPlan plan;
@@ -379,7 +381,52 @@ private slots:
         io::clearFaults();
         QCOMPARE(file.count(), 3);
         file.close();
-        QCOMPARE(readFile(path), before); // nor is a card that failed left half or whole at the end
+        const QByteArray after = readFile(path);
+        QCOMPARE(after.size(), before.size()); // nor is a card that failed left half or whole at the end
+        if (append && !once && bytesAllowed > 0)
+            QCOMPARE(after.left(3 * kSize), before.left(3 * kSize)); // the disk refuses to put the tail back
+        else
+            QCOMPARE(after, before);
+    }
+
+    // An archive is a regular file of the folder: a link in its place is not followed, whether it leads
+    // to a file (which must not receive cards) or nowhere (where no file may be made); a pipe in its
+    // place is refused at once instead of waiting for a writer.
+    void onlyARegularFileIsAnArchive_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("mode");
+        for (const auto mode : {OpenMode::CreateMissing, OpenMode::ReadExisting}) {
+            const char* how = mode == OpenMode::CreateMissing ? "to write" : "to read";
+            QTest::addRow("link to a file outside, %s", how) << QStringLiteral("link") << int(mode);
+            QTest::addRow("dangling link, %s", how) << QStringLiteral("dangling") << int(mode);
+            QTest::addRow("pipe, %s", how) << QStringLiteral("fifo") << int(mode);
+        }
+    }
+    void onlyARegularFileIsAnArchive() {
+        QFETCH(QString, kind);
+        QFETCH(int, mode);
+        QTemporaryDir folder;
+        QTemporaryDir outside;
+        const QString target = outside.filePath("notes.txt");
+        QVERIFY(writeFile(target, "short"));
+        const QString path = folder.filePath("Autori.pro");
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(target, path));
+        else if (kind == QLatin1String("dangling"))
+            QVERIFY(QFile::link(outside.filePath("made.txt"), path));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        try {
+            RecordFile file(path, kSize, OpenMode(mode));
+            file.append(card('x'));
+            QFAIL("opened");
+        } catch (const RecordFileError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(kind == QLatin1String("fifo") ? "not a regular file"
+                                                                                          : "symbolic link"),
+                     e.what());
+        }
+        QCOMPARE(readFile(target), QByteArray("short"));
+        QVERIFY(!QFile::exists(outside.filePath("made.txt")));
     }
 
 private:

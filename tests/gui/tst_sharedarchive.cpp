@@ -286,6 +286,30 @@ private slots:
         QCOMPARE(f.messages.last().text, newCard ? kAdded : kOverwritten);
         QCOMPARE(readFile(path).size(), before.size() + (newCard ? kAutoreSize : 0));
     }
+
+    // An archive replaced by a link to a file elsewhere (smaller than a card, so it would pass for an
+    // incomplete tail): Save shows the access notice, names the cause in the log, and writes nothing,
+    // neither through the link nor in its place.
+    void linkedArchiveIsNeverWrittenThrough() {
+        ProgramFixture f;
+        QTemporaryDir outside;
+        const QString elsewhere = outside.filePath("notes.txt");
+        QVERIFY(writeFile(elsewhere, "a note of the user's"));
+        const QString path = f.file(QStringLiteral("Autori.pro"));
+        QVERIFY(QFile::link(elsewhere, path));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path) + ".*symbolic link"));
+        QWidget* editor = longLived().autori;
+        enter(editor);
+        click(editor, "cmdNuovo");
+        replaceText(editor, "txtAutore", QStringLiteral("Mai scritto"));
+        click(editor, "cmdSalva");
+
+        QVERIFY(f.messages.count() >= 1);
+        QCOMPARE(f.messages.last().text, kFailure);
+        QVERIFY(!shownSuccess(f.messages));
+        QCOMPARE(readFile(elsewhere), QByteArray("a note of the user's"));
+        QVERIFY(QFileInfo(path).isSymLink());
+    }
 };
 
 QTEST_MAIN(TestSharedArchive)
