@@ -53,6 +53,8 @@ cmp -s "$folder/unins000.dll" "$work/root/usr/share/foliarium/unins000.dll" || f
 # The user changes the password and keeps an archive; an upgrade brings a new executable.
 printf '[Accesso]\r\nValore=00\r\n' >"$folder/unins000.dll"
 printf 'card' >"$folder/Autori.pro"
+# ... and a workbook export was killed before its rename: the next start removes what it left.
+printf 'half a workbook' >"$folder/.~Autori.xls.k3j.part"
 cp "$folder/unins000.dll" "$work/changed-store"
 printf 'old' >"$folder/foliarium-cli"
 printf 'notes of my own' >"$folder/Guida.pdf"
@@ -60,6 +62,7 @@ out=$(start) || fail "the second start failed: $out"
 [ "$out" = "Foliarium: TfrmPassword shown" ] || fail "the second start did not show the password window: $out"
 cmp -s "$folder/unins000.dll" "$work/changed-store" || fail "the second start replaced the user's password store"
 [ "$(cat "$folder/Autori.pro")" = card ] || fail "the second start touched an archive"
+[ -e "$folder/.~Autori.xls.k3j.part" ] && fail "the start left the temporary file of a killed export"
 cmp -s "$folder/foliarium-cli" "$work/root/usr/lib/foliarium/foliarium-cli" || fail "the executable was not refreshed"
 [ "$(cat "$folder/Guida.pdf")" = "notes of my own" ] || fail "the second start replaced a Guida.pdf of the user's"
 # A guide the build made (an older version, say) is brought up to date.

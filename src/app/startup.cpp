@@ -4,6 +4,7 @@
 #include "archive/bibliografie.h"
 #include "archive/menuservizi.h"
 #include "archive/testate.h"
+#include "core/attachments.h"
 #include "documents/documents.h"
 #include "search/searchwindows.h"
 #include "shell/avvio.h"
@@ -87,6 +88,7 @@ int runFoliarium(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutes();
     installItalianTranslations();
+    attachments::removeAbandonedWrites();
     createProgramWindows();
     showFirstWindow();
     // Packaging checks start the installed program without anyone at the screen: with this variable

@@ -5,6 +5,7 @@
 #include "programfolder.h"
 #include "text.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -108,3 +109,15 @@ QString folderOf(QStringView number) {
 }
 
 } // namespace authorfolders
+
+namespace attachments {
+
+void removeAbandonedWrites() {
+    removeAbandonedTemporariesIn(programFolder());
+    removeAbandonedTemporariesIn(attachments::folder());
+    const QDir program(programFolder());
+    for (const QString& name : program.entryList({QStringLiteral("Autore_*")}, QDir::Dirs | QDir::NoSymLinks))
+        removeAbandonedTemporariesIn(program.filePath(name));
+}
+
+} // namespace attachments

@@ -50,3 +50,12 @@ bool isCardNumber(QStringView number);
 QString folderOf(QStringView number);
 
 } // namespace authorfolders
+
+namespace attachments {
+
+// At the start of the program and of the command-line tool: removes the temporary files that killed
+// writes left in the program folder, the attachments folder and the authors' folders (an export of
+// many megabytes, the copy of a large attachment); a write still at work elsewhere keeps its own.
+void removeAbandonedWrites();
+
+} // namespace attachments

@@ -42,20 +42,24 @@ QString temporaryPrefix(const QFileInfo& target) {
     return QStringLiteral(".~") + name + QLatin1Char('.');
 }
 
-void removeAbandonedTemporaries(const QFileInfo& target) {
-    const QDir dir = target.absoluteDir();
-    const QString prefix = temporaryPrefix(target);
-    const QStringList found =
-        dir.entryList({prefix + QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System);
+// Removes the temporary files matching `pattern` in `dir` that no writer holds a lock on.
+int removeUnheldTemporaries(const QDir& dir, const QString& pattern) {
+    int removed = 0;
+    const QStringList found = dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString& name : found) {
         const QByteArray path = native(dir.filePath(name));
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.constData());
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.constData()) == 0)
+            ++removed;
         ::close(fd);
     }
+    return removed;
+}
+
+void removeAbandonedTemporaries(const QFileInfo& target) {
+    removeUnheldTemporaries(target.absoluteDir(), temporaryPrefix(target) + QStringLiteral("*.part"));
 }
 
 } // namespace
@@ -216,6 +220,10 @@ void SafeFileWriter::cancel() {
         m_tempPath.clear();
     }
     m_buffer.clear();
+}
+
+int removeAbandonedTemporariesIn(const QString& folder) {
+    return removeUnheldTemporaries(QDir(folder), QStringLiteral(".~*.part"));
 }
 
 bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* error) {

@@ -56,3 +56,7 @@ private:
 
 // Writes `bytes` as the whole new content of `path`. On failure `error` (when given) gets the cause.
 bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Removes from `folder` the temporary files of writes that never finished (a program killed during an
+// export or a copy): those that no writer holds. Returns how many went.
+int removeAbandonedTemporariesIn(const QString& folder);

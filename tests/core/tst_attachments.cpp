@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/file.h>
+
 namespace {
 
 QByteArray randomBytes(qsizetype size, quint32 seed) {
@@ -217,6 +219,32 @@ private slots:
         QCOMPARE(attachments::copyFile(dir.filePath("a.pdf"), dir.filePath("Documenti_Allegati/a.pdf")),
                  attachments::CopyOutcome::Failed);
         QCOMPARE(readFile(dir.filePath("Documenti_Allegati/a.pdf/inside")), QByteArray("kept"));
+    }
+
+    // At the start: what killed writes left (an export, an attachment copy, a document of an author's
+    // folder) goes; a write still at work on another workstation keeps its temporary file, and the
+    // program's own files and the documents stay.
+    void abandonedWritesAreRemovedAtStart() {
+        QTemporaryDir dir;
+        setProgramFolder(dir.path());
+        QDir program(dir.path());
+        QVERIFY(program.mkpath("Documenti_Allegati") && program.mkpath("Autore_12"));
+        const QStringList abandoned = {".~2024.xls.k3j.part", "Documenti_Allegati/.~scansione.pdf.9x.part",
+                                       "Autore_12/.~lettera.doc.a1.part"};
+        const QStringList kept = {"2024.art", "Documenti_Allegati/scansione.pdf", "Autore_12/lettera.doc",
+                                  ".~Autori.xls.live.part"};
+        for (const QString& name : abandoned + kept)
+            QVERIFY(writeFile(program.filePath(name), "bytes"));
+        QFile live(program.filePath(".~Autori.xls.live.part"));
+        QVERIFY(live.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(live.handle(), LOCK_EX | LOCK_NB), 0);
+
+        attachments::removeAbandonedWrites();
+        setProgramFolder(QString());
+        for (const QString& name : abandoned)
+            QVERIFY2(!QFile::exists(program.filePath(name)), qPrintable(name));
+        for (const QString& name : kept)
+            QCOMPARE(readFile(program.filePath(name)), QByteArray("bytes"));
     }
 };
 
