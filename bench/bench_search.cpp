@@ -19,6 +19,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace {
@@ -76,12 +79,26 @@ double bestProcessSeconds(const QString& program, const QStringList& args, const
     return best;
 }
 
+// A search that must succeed: the figures of a failed one would mean nothing.
+std::vector<FoundCard> found(const QString& path, const SearchTable& table, const QStringList& boxes,
+                             bool sorted = false) {
+    std::vector<FoundCard> cards;
+    QString error;
+    const bool ok = sorted ? searchArchive(path, table, boxes, cards, OpenMode::CreateMissing, &error)
+                           : findCards(path, table, boxes, cards, OpenMode::CreateMissing, &error);
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::exit(1);
+    }
+    return cards;
+}
+
 } // namespace
 
 // A search of an articles archive that lists every card, alone in its process: reports the listed
 // text (UTF-16, as the list keeps it) and the process's peak memory.
 int listAll(const QString& path) {
-    std::vector<FoundCard> all = searchArchive(path, kTrovaBibliografie, {});
+    std::vector<FoundCard> all = found(path, kTrovaBibliografie, {}, true);
     qint64 listedBytes = 0;
     for (const FoundCard& f : all)
         listedBytes += f.line.size() * qint64(sizeof(QChar));
@@ -130,28 +147,34 @@ int main(int argc, char** argv) {
         kTrovaBibliografie, {{"txtAutore", "rossi"}, {"txtTestata", "corriere"}, {"txtTesto", QStringLiteral("è")}});
     const QStringList authorBoxes = boxes(kTrovaAutori, {{"txtOpere", memoKey}});
 
-    try {
+    {
         // Warm the cache: one plain pass over each file.
-        std::size_t found = 0;
-        scanCards(articles, kArticolo, [&](const char*, qint64) { ++found; });
-        scanCards(authors, kAutore, [&](const char*, qint64) { ++found; });
+        std::size_t cards = 0;
+        QString error;
+        if (!scanCards(
+                articles, kArticolo, [&](const char*, qint64) { ++cards; }, OpenMode::CreateMissing, &error) ||
+            !scanCards(
+                authors, kAutore, [&](const char*, qint64) { ++cards; }, OpenMode::CreateMissing, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
 
         std::size_t memoFound = 0;
         const double memoSeconds =
-            bestSeconds([&] { memoFound = findCards(articles, kTrovaBibliografie, memoBoxes).size(); });
+            bestSeconds([&] { memoFound = found(articles, kTrovaBibliografie, memoBoxes).size(); });
         const double memoRate = megabytes(articleBytes) / memoSeconds;
         report("scan_memo_key", memoRate, "MB/s");
         report("found_memo_key", double(memoFound), "cards", 0);
 
         std::size_t threeFound = 0;
         const double threeSeconds =
-            bestSeconds([&] { threeFound = findCards(articles, kTrovaBibliografie, threeBoxes).size(); });
+            bestSeconds([&] { threeFound = found(articles, kTrovaBibliografie, threeBoxes).size(); });
         report("scan_three_keys", megabytes(articleBytes) / threeSeconds, "MB/s");
         report("found_three_keys", double(threeFound), "cards", 0);
 
         std::size_t authorFound = 0;
         const double authorSeconds =
-            bestSeconds([&] { authorFound = findCards(authors, kTrovaAutori, authorBoxes).size(); });
+            bestSeconds([&] { authorFound = found(authors, kTrovaAutori, authorBoxes).size(); });
         report("scan_authors_memo_key", megabytes(authorBytes) / authorSeconds, "MB/s");
         report("found_authors_memo_key", double(authorFound), "cards", 0);
 
@@ -174,7 +197,9 @@ int main(int argc, char** argv) {
         // password check, scan, lines written) against the scan alone and the yardsticks.
         const QString folder = dir.filePath("cli");
         QDir().mkpath(folder);
-        QFile::link(articles, folder + "/2024.art");
+        // A second name for the same file: an archive that is a symbolic link is refused.
+        if (::link(QFile::encodeName(articles).constData(), QFile::encodeName(folder + "/2024.art").constData()) != 0)
+            QFile::copy(articles, folder + "/2024.art");
         QFile::copy(FOLIARIUM_PASSWORD_STORE, folder + "/unins000.dll");
         QFile password(dir.filePath("password"));
         if (password.open(QIODevice::WriteOnly))
@@ -190,7 +215,7 @@ int main(int argc, char** argv) {
 
         // Every card found: its line built, then the lines put in listing order.
         std::vector<FoundCard> all;
-        const double listSeconds = bestSeconds([&] { all = findCards(articles, kTrovaBibliografie, {}); });
+        const double listSeconds = bestSeconds([&] { all = found(articles, kTrovaBibliografie, {}); });
         report("list_all_cards", double(all.size()), "lines", 0);
         report("scan_and_build_all_lines", listSeconds * 1000.0, "ms");
         double sortSeconds = 1e30;
@@ -202,7 +227,7 @@ int main(int argc, char** argv) {
             sortSeconds = std::min(sortSeconds, double(t.nsecsElapsed()) / 1e9);
         }
         report("sort_all_lines", sortSeconds * 1000.0, "ms");
-        const double searchSeconds = bestSeconds([&] { all = searchArchive(articles, kTrovaBibliografie, {}); });
+        const double searchSeconds = bestSeconds([&] { all = found(articles, kTrovaBibliografie, {}, true); });
         report("search_all_sorted", searchSeconds * 1000.0, "ms");
 
         // Memory, measured in a fresh process that does nothing but list every card: its peak against
@@ -216,9 +241,6 @@ int main(int argc, char** argv) {
         report("scan_vs_rg", memoRate / rgRate, "", 2);
         report("scan_vs_read_limit", memoRate / readRate, "", 2);
         report("scan_vs_grep", memoRate / grepRate, "", 2);
-    } catch (const RecordFileError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
     }
     return 0;
 }

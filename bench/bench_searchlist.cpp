@@ -43,7 +43,9 @@ std::vector<FoundCard> foundLines(int count) {
     if (!dir.isValid() || !benchdata::writeArticoli(path, count))
         return {};
     // No key: every card is found, as a search with a key that every card holds.
-    return searchArchive(path, kTrovaBibliografie, QStringList());
+    std::vector<FoundCard> found;
+    searchArchive(path, kTrovaBibliografie, QStringList(), found);
+    return found;
 }
 
 } // namespace

@@ -108,12 +108,15 @@ void checkArchive(const SearchTable& table, const QByteArray& content) {
         ::close(fd);
     }
     const qint64 whole = content.size() / layout.size;
-    RecordFile file(path, layout.size);
+    RecordFile file;
+    if (!file.open(path, layout.size))
+        failure("cannot open the archive");
     if (file.count() != whole)
         failure("whole cards miscounted");
     QByteArray card;
     for (qint64 n = 0; n < whole; ++n) {
-        file.read(card);
+        if (!file.read(card))
+            failure("a whole card could not be read");
         if (card != content.mid(n * layout.size, layout.size))
             failure("a card read back differs");
         if (listingLine(table, card.constData()).isEmpty())
@@ -138,19 +141,18 @@ void checkArchive(const SearchTable& table, const QByteArray& content) {
     if (!file.atEnd())
         failure("an incomplete tail was read as a card");
     QByteArray beyond;
-    try {
-        file.read(beyond);
+    if (file.read(beyond))
         failure("a read past the last whole card succeeded");
-    } catch (const RecordFileError&) {
-    }
     file.close();
 
     qint64 visited = 0;
-    scanCards(path, layout, [&](const char* scanned, qint64 number) {
+    const bool scanned = scanCards(path, layout, [&](const char* card, qint64 number) {
         if (number != ++visited ||
-            std::memcmp(scanned, content.constData() + (number - 1) * layout.size, size_t(layout.size)) != 0)
+            std::memcmp(card, content.constData() + (number - 1) * layout.size, size_t(layout.size)) != 0)
             failure("the scan gave another card");
     });
+    if (!scanned)
+        failure("the scan failed");
     if (visited != whole)
         failure("the scan missed cards");
 

@@ -65,23 +65,27 @@ constexpr StripCommand kCommands[] = {
     {"cmdEsci", "esci.svg", 0, 26, false, "Esci da questa schermata di lavoro."},
 };
 
-// The card number named by the position label; 0 for a new card. A label that names no card is a
-// failure of the command, like an archive that cannot be read.
+// The card number named by the position label: 0 for a new card, -1 for a label that names no card,
+// a failure of the command like an archive that cannot be read.
 qint64 labelNumber(const QString& label) {
     const QString t = text::trimmed(label);
     if (t.isEmpty())
         return 0;
     bool ok = false;
     const qint64 n = t.toLongLong(&ok);
-    if (!ok || n < 1)
-        throw RecordFileError("the position label names no card");
-    return n;
+    return ok && n >= 1 ? n : -1;
 }
 
 // The label must name a card that is in the file; writing or reading past its end is refused.
-void requireCard(qint64 number, const RecordFile& file) {
-    if (number > file.count())
-        throw RecordFileError("the position label names a card past the end of the archive");
+bool requireCard(qint64 number, const RecordFile& file, QString* error) {
+    const qint64 cards = file.count(error);
+    if (cards < 0)
+        return false;
+    if (number < 1 || number > cards) {
+        *error = file.path() + QStringLiteral(": the position label names no card of the archive");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -336,22 +340,27 @@ void RecordEditor::cmdSalvaClick() {
     qint64 saved = 0;
     bool added = false;
     const QByteArray card = cardFromForm();
-    try {
-        const qint64 shown = labelNumber(m_posizione->text());
-        if (shown > 0) {
-            if (!overwriteCard(shown, card))
-                return; // the user keeps the other workstation's card; the form stays as it is
+    QString cause;
+    const qint64 shown = labelNumber(m_posizione->text());
+    if (shown > 0) {
+        bool declined = false;
+        if (overwriteCard(shown, card, &declined, &cause))
             saved = shown;
-        } else {
-            // Added under the file's lock, so two programs saving at once never share a number.
-            RecordFile file(archivePath(), layout().size);
-            saved = file.append(card);
-            added = true;
-            file.close();
+        else if (declined)
+            return; // the user keeps the other workstation's card; the form stays as it is
+    } else if (shown == 0) {
+        // Added under the file's lock, so two programs saving at once never share a number.
+        RecordFile file;
+        if (file.open(archivePath(), layout().size, OpenMode::CreateMissing, &cause)) {
+            saved = file.append(card, &cause);
+            added = saved > 0;
         }
-    } catch (const std::exception& e) {
+    } else {
+        cause = archivePath() + QStringLiteral(": the position label names no card");
+    }
+    if (saved <= 0) {
         // Nothing on the form changes: the card keeps its number, or stays a new card.
-        io::logFailure(QString::fromLocal8Bit(e.what()));
+        io::logFailure(cause);
         showMessage(this, MessageKind::Plain, kArchiveFailure);
         return;
     }
@@ -362,70 +371,82 @@ void RecordEditor::cmdSalvaClick() {
 
 // Overwrites card `number`, read again under the file's lock first. When another workstation has
 // changed it since it was shown, the user is asked; the file is closed while the question is open,
-// so the other workstations are not kept waiting. False when the user says No: nothing is written.
-bool RecordEditor::overwriteCard(qint64 number, const QByteArray& card) {
+// so the other workstations are not kept waiting. False when the user says No (`declined`: nothing
+// is written) or the archive fails (`error`).
+bool RecordEditor::overwriteCard(qint64 number, const QByteArray& card, bool* declined, QString* error) {
     bool confirmed = false;
     for (;;) {
         {
-            RecordFile file(archivePath(), layout().size);
-            RecordFile::Lock lock(file);
-            requireCard(number, file);
-            file.seek(number - 1);
+            RecordFile file;
+            if (!file.open(archivePath(), layout().size, OpenMode::CreateMissing, error))
+                return false;
+            RecordFile::Lock lock(file, error);
             QByteArray onDisk;
-            file.read(onDisk);
-            if (confirmed || m_shownCard.isEmpty() || onDisk == m_shownCard) {
-                file.seek(number - 1);
-                file.write(card);
-                return true;
-            }
+            if (!lock.held() || !requireCard(number, file, error) || !file.seek(number - 1, error) ||
+                !file.read(onDisk, error))
+                return false;
+            if (confirmed || m_shownCard.isEmpty() || onDisk == m_shownCard)
+                return file.seek(number - 1, error) && file.write(card, error);
         }
-        if (showMessage(this, MessageKind::Confirmation, kChangedElsewhere) == Answer::No)
+        if (showMessage(this, MessageKind::Confirmation, kChangedElsewhere) == Answer::No) {
+            *declined = true;
             return false;
+        }
         confirmed = true;
     }
+}
+
+// Reads the card a move leads to. False when the archive fails; `empty` for an empty archive, and
+// `number` stays 0 when the move goes nowhere (already on the first or the last card).
+bool RecordEditor::cardForMove(Move move, QByteArray& card, qint64& number, bool& empty, QString* error) {
+    RecordFile file;
+    if (!file.open(archivePath(), layout().size, OpenMode::CreateMissing, error))
+        return false;
+    const qint64 count = file.count(error);
+    if (count < 0)
+        return false;
+    if (move == Move::Previous && text::trimmed(m_posizione->text()) == QLatin1String("1"))
+        return true; // already on the first card
+    if (count == 0) {
+        empty = true;
+        return true;
+    }
+    qint64 shown = 0;
+    if (move == Move::Next || move == Move::Previous) {
+        shown = labelNumber(m_posizione->text()); // 0 on a new card: the moves start from the first
+        if (shown != 0 && !requireCard(shown, file, error))
+            return false;
+    }
+    qint64 index = 0;
+    switch (move) {
+    case Move::First:
+        index = 0;
+        break;
+    case Move::Last:
+        index = count - 1;
+        break;
+    case Move::Next:
+        if (shown >= count)
+            return true; // already on the last card
+        index = shown;
+        break;
+    case Move::Previous:
+        index = shown > 0 ? shown - 2 : 0;
+        break;
+    }
+    if (!file.seek(index, error) || !file.read(card, error))
+        return false;
+    number = file.position();
+    return true;
 }
 
 void RecordEditor::navigate(Move move) {
     QByteArray card;
     qint64 number = 0;
     bool empty = false;
-    try {
-        RecordFile file(archivePath(), layout().size);
-        const qint64 count = file.count();
-        if (move == Move::Previous && text::trimmed(m_posizione->text()) == QLatin1String("1"))
-            return; // already on the first card
-        if (count == 0) {
-            empty = true;
-        } else {
-            qint64 shown = 0;
-            if (move == Move::Next || move == Move::Previous) {
-                shown = labelNumber(m_posizione->text());
-                requireCard(shown, file);
-            }
-            qint64 index = 0;
-            switch (move) {
-            case Move::First:
-                index = 0;
-                break;
-            case Move::Last:
-                index = count - 1;
-                break;
-            case Move::Next:
-                if (shown >= count)
-                    return; // already on the last card
-                index = shown;
-                break;
-            case Move::Previous:
-                index = shown > 0 ? shown - 2 : 0;
-                break;
-            }
-            file.seek(index);
-            file.read(card);
-            number = file.position();
-        }
-        file.close();
-    } catch (const std::exception& e) {
-        io::logFailure(QString::fromLocal8Bit(e.what()));
+    QString cause;
+    if (!cardForMove(move, card, number, empty, &cause)) {
+        io::logFailure(cause);
         showMessage(this, MessageKind::Error, kArchiveFailure);
         return;
     }
@@ -436,7 +457,8 @@ void RecordEditor::navigate(Move move) {
         showMessage(this, MessageKind::Information, kEmptyArchive);
         return;
     }
-    showCard(card, number);
+    if (number > 0)
+        showCard(card, number);
 }
 
 void RecordEditor::cmdPrimoClick() {

@@ -97,7 +97,8 @@ private:
     void buildFields();
     void buildToolStrip();
     void setPosition(qint64 number);
-    bool overwriteCard(qint64 number, const QByteArray& card);
+    bool overwriteCard(qint64 number, const QByteArray& card, bool* declined, QString* error);
+    bool cardForMove(Move move, QByteArray& card, qint64& number, bool& empty, QString* error);
     QWidget* control(const char* name) const;
     QWidget* firstField() const;
 

@@ -226,8 +226,8 @@ void requireArchive(const Archive& archive) {
                         .arg(archive.path()));
 }
 
-QString archiveFailure(const Archive& archive, const RecordFileError& e) {
-    return QStringLiteral("impossibile leggere l'archivio %1 (%2)").arg(archive.fileName, QString::fromUtf8(e.what()));
+QString archiveFailure(const Archive& archive, const QString& cause) {
+    return QStringLiteral("impossibile leggere l'archivio %1 (%2)").arg(archive.fileName, cause);
 }
 
 void requireArguments(const Options& o, qsizetype count, const char* usage) {
@@ -405,41 +405,43 @@ QStringList boxTextsOf(const Archive& archive, const QStringList& criteria) {
     return texts;
 }
 
-void writeCardsAsJson(Sink& out, const Archive& archive, const std::vector<qint64>& numbers) {
-    RecordFile file(archive.path(), archive.layout().size, OpenMode::ReadExisting);
+bool writeCardsAsJson(Sink& out, const Archive& archive, const std::vector<qint64>& numbers, QString* error) {
+    RecordFile file;
+    if (!file.open(archive.path(), archive.layout().size, OpenMode::ReadExisting, error))
+        return false;
     QByteArray card;
     out.write(numbers.empty() ? QByteArrayLiteral("[") : QByteArrayLiteral("[\n"));
     for (size_t i = 0; i < numbers.size(); ++i) {
-        file.seek(numbers[i] - 1);
-        file.read(card);
+        if (!file.seek(numbers[i] - 1, error) || !file.read(card, error))
+            return false;
         QByteArray object = "  " + cardexport::jsonObject(archive.layout(), card.constData(), numbers[i], 4);
         object.append(i + 1 < numbers.size() ? ",\n" : "\n");
         out.write(object);
     }
     out.write(QByteArrayLiteral("]\n"));
+    return true;
 }
 
 Status runSearch(const Request& r) {
     const Archive& archive = *r.archive;
     requireArchive(archive);
     Sink out(QStringLiteral("-"));
-    try {
-        const std::vector<FoundCard> found =
-            searchArchive(archive.path(), *archive.table, r.boxTexts, OpenMode::ReadExisting);
-        if (r.json) {
-            std::vector<qint64> numbers;
-            numbers.reserve(found.size());
-            for (const FoundCard& f : found)
-                numbers.push_back(f.number);
-            writeCardsAsJson(out, archive, numbers);
-        } else {
-            for (const FoundCard& f : found) {
-                QByteArray line = r.withNumbers ? QByteArray::number(f.number) + '\t' : QByteArray();
-                out.write(line.append(f.line.toUtf8()).append('\n'));
-            }
+    std::vector<FoundCard> found;
+    QString cause;
+    if (!searchArchive(archive.path(), *archive.table, r.boxTexts, found, OpenMode::ReadExisting, &cause))
+        unavailable(archiveFailure(archive, cause));
+    if (r.json) {
+        std::vector<qint64> numbers;
+        numbers.reserve(found.size());
+        for (const FoundCard& f : found)
+            numbers.push_back(f.number);
+        if (!writeCardsAsJson(out, archive, numbers, &cause))
+            unavailable(archiveFailure(archive, cause));
+    } else {
+        for (const FoundCard& f : found) {
+            QByteArray line = r.withNumbers ? QByteArray::number(f.number) + '\t' : QByteArray();
+            out.write(line.append(f.line.toUtf8()).append('\n'));
         }
-    } catch (const RecordFileError& e) {
-        unavailable(archiveFailure(archive, e));
     }
     out.finish();
     return kOk;
@@ -452,18 +454,20 @@ Status runShow(const Request& r) {
     const qint64 number = r.number;
     requireArchive(archive);
     QByteArray card;
-    try {
-        RecordFile file(archive.path(), archive.layout().size, OpenMode::ReadExisting);
-        const qint64 count = file.count();
-        if (number > count)
-            unavailable(QStringLiteral("l'archivio %1 ha %2: la scheda %3 non c'è")
-                            .arg(archive.fileName, countText(count, "scheda", "schede"))
-                            .arg(number));
-        file.seek(number - 1);
-        file.read(card);
-    } catch (const RecordFileError& e) {
-        unavailable(archiveFailure(archive, e));
-    }
+    RecordFile file;
+    QString cause;
+    if (!file.open(archive.path(), archive.layout().size, OpenMode::ReadExisting, &cause))
+        unavailable(archiveFailure(archive, cause));
+    const qint64 count = file.count(&cause);
+    if (count < 0)
+        unavailable(archiveFailure(archive, cause));
+    if (number > count)
+        unavailable(QStringLiteral("l'archivio %1 ha %2: la scheda %3 non c'è")
+                        .arg(archive.fileName, countText(count, "scheda", "schede"))
+                        .arg(number));
+    if (!file.seek(number - 1, &cause) || !file.read(card, &cause))
+        unavailable(archiveFailure(archive, cause));
+    file.close();
     Sink out(QStringLiteral("-"));
     if (r.json) {
         out.write(cardexport::jsonObject(archive.layout(), card.constData(), number) + '\n');
@@ -490,7 +494,7 @@ Status runShow(const Request& r) {
 
 // The workbook of the export windows, from the archive's cards as the window's grid holds them before
 // any cell is edited: the exported columns, trimmed; an empty archive gives the grid's empty rows.
-void exportWorkbook(Sink& out, const Archive& archive) {
+bool exportWorkbook(Sink& out, const Archive& archive, QString* error) {
     const ExportTable& table = *archive.exportTable;
     const std::vector<const FieldSpec*> fields = exportedFields(table);
     const std::vector<workbook::Column> columns = workbookColumns(table);
@@ -503,7 +507,7 @@ void exportWorkbook(Sink& out, const Archive& archive) {
         workbook::appendRow(row, cells);
         out.write(row);
     };
-    scanCards(
+    const bool read = scanCards(
         archive.path(), archive.layout(),
         [&](const char* card, qint64) {
             for (size_t i = 0; i < fields.size(); ++i)
@@ -511,21 +515,24 @@ void exportWorkbook(Sink& out, const Archive& archive) {
             addRow();
             ++rows;
         },
-        OpenMode::ReadExisting);
+        OpenMode::ReadExisting, error);
+    if (!read)
+        return false;
     if (rows == 0) {
         cells.fill(QString());
         for (int i = 0; i < kEmptyGridRows; ++i)
             addRow();
     }
     out.write(workbook::tail());
+    return true;
 }
 
 // Every field of every card, as CSV or as a JSON array of objects.
-void exportCards(Sink& out, const Archive& archive, bool csv) {
+bool exportCards(Sink& out, const Archive& archive, bool csv, QString* error) {
     const CardLayout& layout = archive.layout();
     out.write(csv ? cardexport::csvHeader(layout) : QByteArrayLiteral("["));
     bool first = true;
-    scanCards(
+    const bool read = scanCards(
         archive.path(), layout,
         [&](const char* card, qint64 number) {
             if (csv)
@@ -534,9 +541,12 @@ void exportCards(Sink& out, const Archive& archive, bool csv) {
                 out.write((first ? "\n  " : ",\n  ") + cardexport::jsonObject(layout, card, number, 4));
             first = false;
         },
-        OpenMode::ReadExisting);
+        OpenMode::ReadExisting, error);
+    if (!read)
+        return false;
     if (!csv)
         out.write(first ? "]\n" : "\n]\n");
+    return true;
 }
 
 // An export never takes the place of the program's own files: an archive or the password store of the
@@ -558,14 +568,12 @@ Status runExport(const Request& r) {
     requireArchive(archive);
     refuseProgramFileAsOutput(r.output);
     Sink out(r.output);
-    try {
-        if (r.format == QLatin1String("xls"))
-            exportWorkbook(out, archive);
-        else
-            exportCards(out, archive, r.format == QLatin1String("csv"));
-    } catch (const RecordFileError& e) {
-        unavailable(archiveFailure(archive, e));
-    }
+    QString cause;
+    const bool written = r.format == QLatin1String("xls")
+                             ? exportWorkbook(out, archive, &cause)
+                             : exportCards(out, archive, r.format == QLatin1String("csv"), &cause);
+    if (!written)
+        unavailable(archiveFailure(archive, cause));
     out.finish();
     return kOk;
 }

@@ -57,34 +57,35 @@ ArchiveHealth checkArchive(const QString& path, const CardLayout& layout, int ma
         if (qsizetype(health.findings.size()) < maxFindings)
             health.findings.push_back(finding);
     };
-    try {
-        qint64 read = 0;
-        scanCards(
-            path, layout,
-            [&](const char* card, qint64 number) {
-                read = number;
-                for (const FieldSpec& field : layout.fields) {
-                    const auto* start = reinterpret_cast<const unsigned char*>(card + field.offset);
-                    const qsizetype length = storedLength(card + field.offset, field.width);
-                    if (length == field.width) {
-                        ++health.fieldsWithoutZero;
-                        keep({FieldFinding::NoZeroByte, number, &field, 0});
-                    }
-                    if (const int undefined = countUndefined(start, length)) {
-                        health.undefinedBytes += undefined;
-                        ++health.fieldsWithUndefined;
-                        keep({FieldFinding::UndefinedBytes, number, &field, undefined});
-                    }
+    qint64 read = 0;
+    QString cause;
+    const bool scanned = scanCards(
+        path, layout,
+        [&](const char* card, qint64 number) {
+            read = number;
+            for (const FieldSpec& field : layout.fields) {
+                const auto* start = reinterpret_cast<const unsigned char*>(card + field.offset);
+                const qsizetype length = storedLength(card + field.offset, field.width);
+                if (length == field.width) {
+                    ++health.fieldsWithoutZero;
+                    keep({FieldFinding::NoZeroByte, number, &field, 0});
                 }
-            },
-            OpenMode::ReadExisting);
-        health.wholeCards = read;
-        health.sizeBytes = QFileInfo(path).size();
-        health.tailBytes = health.sizeBytes % layout.size;
-        health.state = ArchiveHealth::Checked;
-    } catch (const RecordFileError& e) {
+                if (const int undefined = countUndefined(start, length)) {
+                    health.undefinedBytes += undefined;
+                    ++health.fieldsWithUndefined;
+                    keep({FieldFinding::UndefinedBytes, number, &field, undefined});
+                }
+            }
+        },
+        OpenMode::ReadExisting, &cause);
+    if (!scanned) {
         health.state = ArchiveHealth::Unreadable;
-        health.error = QString::fromStdString(e.what());
+        health.error = cause;
+        return health;
     }
+    health.wholeCards = read;
+    health.sizeBytes = QFileInfo(path).size();
+    health.tailBytes = health.sizeBytes % layout.size;
+    health.state = ArchiveHealth::Checked;
     return health;
 }

@@ -28,26 +28,33 @@ bool ExportRows::read(const QString& archivePath, QString* error) {
     m_text.clear();
     m_ends.clear();
     m_cards = 0;
-    bool ok = true;
-    try {
-        scanCards(archivePath, *m_table.layout, [&](const char* card, qint64) {
-            if (m_cards == std::numeric_limits<int>::max())
-                throw RecordFileError("too many cards for one grid");
+    // A grid holds at most this much; what would go past it is a failure of the whole read.
+    const char* tooLarge = nullptr;
+    const bool read = scanCards(
+        archivePath, *m_table.layout,
+        [&](const char* card, qint64) {
+            if (tooLarge)
+                return;
+            if (m_cards == std::numeric_limits<int>::max()) {
+                tooLarge = "too many cards for one grid";
+                return;
+            }
             for (const FieldSpec* f : m_fields) {
                 const char* start = card + f->offset;
                 const QByteArrayView value = text::trimmedBytes(QByteArrayView(start, storedLength(start, f->width)));
-                if (quint64(m_text.size()) + quint64(value.size()) > std::numeric_limits<quint32>::max())
-                    throw RecordFileError("the archive's texts are too large for one grid");
+                if (quint64(m_text.size()) + quint64(value.size()) > std::numeric_limits<quint32>::max()) {
+                    tooLarge = "the archive's texts are too large for one grid";
+                    return;
+                }
                 m_text.append(value);
                 m_ends.push_back(quint32(m_text.size()));
             }
             ++m_cards;
-        });
-    } catch (const RecordFileError& e) {
-        ok = false;
-        if (error)
-            *error = QString::fromLocal8Bit(e.what());
-    }
+        },
+        OpenMode::CreateMissing, error);
+    const bool ok = read && !tooLarge;
+    if (tooLarge && error)
+        *error = archivePath + QStringLiteral(": ") + QLatin1String(tooLarge);
     m_text.squeeze();
     m_ends.shrink_to_fit();
     return ok;

@@ -10,9 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-RecordFileError::RecordFileError(const QString& path, const char* what, int err)
-    : std::runtime_error(io::failureText(path, what, err).toStdString()) {}
-
 namespace {
 
 struct flock wholeFile(short type) {
@@ -24,96 +21,136 @@ struct flock wholeFile(short type) {
     return range;
 }
 
+// A failure that is the program's own rule, not the system's: the path and what was wrong.
+bool refuse(QString* error, const QString& path, const char* what) {
+    if (error)
+        *error = path + QStringLiteral(": ") + QLatin1String(what);
+    return false;
+}
+
 } // namespace
 
-RecordFile::Lock::Lock(RecordFile& file) : m_fd(file.m_fd) {
+bool RecordFile::fail(QString* error, const char* what, int err) const {
+    if (error)
+        *error = io::failureText(m_path, what, err);
+    return false;
+}
+
+RecordFile::Lock::Lock(RecordFile& file, QString* error) : m_fd(file.m_fd) {
+    if (m_fd < 0) {
+        refuse(error, file.m_path, "the file is closed");
+        return;
+    }
     struct flock range = wholeFile(F_WRLCK);
     while (::fcntl(m_fd, F_OFD_SETLKW, &range) != 0) {
-        if (errno != EINTR)
-            throw RecordFileError(file.m_path, "cannot lock", errno);
+        if (errno != EINTR) {
+            file.fail(error, "cannot lock", errno);
+            return;
+        }
     }
+    m_held = true;
 }
 
 RecordFile::Lock::~Lock() {
+    if (!m_held)
+        return;
     struct flock range = wholeFile(F_UNLCK);
     ::fcntl(m_fd, F_OFD_SETLK, &range);
 }
 
-RecordFile::RecordFile(const QString& path, int cardSize, OpenMode mode) : m_path(path), m_cardSize(cardSize) {
+bool RecordFile::open(const QString& path, int cardSize, OpenMode mode, QString* error) {
+    close();
+    m_path = path;
+    m_cardSize = cardSize;
+    m_pos = 0;
     if (cardSize <= 0)
-        throw RecordFileError("invalid card size");
+        return refuse(error, path, "invalid card size");
     const QByteArray native = QFile::encodeName(path);
     // O_CREAT without O_TRUNC: an existing file is opened as it is, a missing one is created empty.
-    // A folder, or a file that cannot be opened for writing, is a failure; nothing is replaced.
     // A link in the archive's place is never followed (it could lead to any file of the user's), and
     // a pipe or device is opened without waiting on it, then refused as not a regular file.
     const int flags = mode == OpenMode::ReadExisting ? O_RDONLY : O_RDWR | O_CREAT;
-    m_fd = ::open(native.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (m_fd < 0) {
+    const int fd = ::open(native.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0) {
         const int err = errno;
-        throw RecordFileError(path, err == ELOOP ? "is a symbolic link" : "cannot open", err);
+        return fail(error, err == ELOOP ? "is a symbolic link" : "cannot open", err);
     }
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int err = errno ? errno : EINVAL;
-        ::close(m_fd);
-        m_fd = -1;
-        throw RecordFileError(path, "not a regular file", S_ISDIR(st.st_mode) ? EISDIR : err);
+        ::close(fd);
+        return fail(error, "not a regular file", S_ISDIR(st.st_mode) ? EISDIR : err);
     }
-    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_fd = fd;
+    return true;
 }
 
 RecordFile::~RecordFile() {
     close();
 }
 
-qint64 RecordFile::count() const {
-    if (m_fd < 0)
-        throw RecordFileError("file is closed");
+qint64 RecordFile::count(QString* error) const {
+    if (m_fd < 0) {
+        refuse(error, m_path, "the file is closed");
+        return -1;
+    }
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
-        throw RecordFileError(m_path, "cannot read its size", errno);
+    if (::fstat(m_fd, &st) != 0) {
+        fail(error, "cannot read its size", errno);
+        return -1;
+    }
     return qint64(st.st_size) / m_cardSize;
 }
 
-void RecordFile::seek(qint64 index) {
-    if (index < 0 || index > count())
-        throw RecordFileError("seek past the end of the archive");
+bool RecordFile::seek(qint64 index, QString* error) {
+    const qint64 cards = count(error);
+    if (cards < 0)
+        return false;
+    if (index < 0 || index > cards)
+        return refuse(error, m_path, "no such card");
     m_pos = index;
+    return true;
 }
 
-void RecordFile::read(QByteArray& card) {
-    if (m_pos >= count())
-        throw RecordFileError("read past the last card");
+bool RecordFile::read(QByteArray& card, QString* error) {
+    const qint64 cards = count(error);
+    if (cards < 0)
+        return false;
+    if (m_pos >= cards)
+        return refuse(error, m_path, "read past the last card");
     card.resize(m_cardSize);
     const qint64 got = io::readAt(m_fd, card.data(), m_cardSize, m_pos * m_cardSize);
     if (got < 0)
-        throw RecordFileError(m_path, "read failed", errno);
+        return fail(error, "read failed", errno);
     if (got < m_cardSize)
-        throw RecordFileError("incomplete card");
+        return refuse(error, m_path, "incomplete card");
     ++m_pos;
+    return true;
 }
 
-void RecordFile::writeAt(qint64 index, const QByteArray& card) {
+bool RecordFile::writeAt(qint64 index, const QByteArray& card, QString* error) {
+    if (m_fd < 0)
+        return refuse(error, m_path, "the file is closed");
     if (card.size() != m_cardSize)
-        throw RecordFileError("card of the wrong size");
+        return refuse(error, m_path, "card of the wrong size");
     const qint64 offset = index * m_cardSize;
     // The bytes written over are kept aside: an existing card, so a write cut short does not leave
     // half of each, or the incomplete tail a crash left, so a failed add leaves the file as it was.
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
-        throw RecordFileError(m_path, "cannot read its size", errno);
+        return fail(error, "cannot read its size", errno);
     const qint64 sizeBefore = st.st_size;
     QByteArray previous(int(std::clamp<qint64>(sizeBefore - offset, 0, m_cardSize)), Qt::Uninitialized);
     if (!previous.isEmpty() && io::readAt(m_fd, previous.data(), previous.size(), offset) != previous.size())
-        throw RecordFileError(m_path, "read failed", errno ? errno : EIO);
+        return fail(error, "read failed", errno ? errno : EIO);
     const char* what = nullptr;
     if (!io::writeAll(m_fd, card.constData(), m_cardSize, offset))
         what = "write failed";
     else if (!io::flush(m_fd))
         what = "write not completed";
     if (!what)
-        return;
+        return true;
     const int err = errno;
     // A card being added (under the lock) is taken off again, so a save that reports failure leaves no
     // card behind that a second try would double; then what it wrote over is put back.
@@ -121,20 +158,28 @@ void RecordFile::writeAt(qint64 index, const QByteArray& card) {
         ::ftruncate(m_fd, off_t(sizeBefore));
     if (previous.isEmpty() || io::writeAll(m_fd, previous.constData(), previous.size(), offset))
         io::flush(m_fd);
-    throw RecordFileError(m_path, what, err);
+    return fail(error, what, err);
 }
 
-void RecordFile::write(const QByteArray& card) {
-    if (m_pos > count())
-        throw RecordFileError("write past the end of the archive");
-    writeAt(m_pos, card);
+bool RecordFile::write(const QByteArray& card, QString* error) {
+    const qint64 cards = count(error);
+    if (cards < 0)
+        return false;
+    if (m_pos > cards)
+        return refuse(error, m_path, "write past the end of the archive");
+    if (!writeAt(m_pos, card, error))
+        return false;
     ++m_pos;
+    return true;
 }
 
-qint64 RecordFile::append(const QByteArray& card) {
-    Lock lock(*this);
-    const qint64 index = count(); // counted under the lock
-    writeAt(index, card);
+qint64 RecordFile::append(const QByteArray& card, QString* error) {
+    Lock lock(*this, error);
+    if (!lock.held())
+        return -1;
+    const qint64 index = count(error); // counted under the lock
+    if (index < 0 || !writeAt(index, card, error))
+        return -1;
     m_pos = index + 1;
     return m_pos;
 }

@@ -5,68 +5,69 @@
 #include <QByteArray>
 #include <QString>
 
-#include <stdexcept>
-
-class RecordFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-    // A system call on `path` failed with `err`: the path and the system's text make the message.
-    RecordFileError(const QString& path, const char* what, int err);
-};
-
 // How an archive is opened: as the windows do (read and write, a missing file created empty), or
 // for reading alone by tools that must leave the folder as they found it (a missing file is an error).
 enum class OpenMode { CreateMissing, ReadExisting };
 
+// Every operation that can fail returns false (or -1 for a number) and hands the cause (the path and
+// the system's text, for the log) back through `error` when given.
 class RecordFile {
 public:
-    // Opens the file for reading and writing, creating it empty only where no file exists.
-    // An existing file that cannot be opened is an error, never replaced. Position 0.
-    RecordFile(const QString& path, int cardSize, OpenMode mode = OpenMode::CreateMissing);
+    RecordFile() = default;
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    // Whole cards in the file; an incomplete tail is not counted.
-    qint64 count() const;
+    // Opens the file for reading and writing, creating it empty only where no file exists. A link in
+    // its place is never followed, and anything but a regular file is refused; an existing file that
+    // cannot be opened is a failure, never replaced. Position 0.
+    bool open(const QString& path, int cardSize, OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
+    bool isOpen() const { return m_fd >= 0; }
+
+    // Whole cards in the file; an incomplete tail is not counted. -1 when the size cannot be read.
+    qint64 count(QString* error = nullptr) const;
     // Places the position before the card of 0-based index (0 to count()).
-    void seek(qint64 index);
+    bool seek(qint64 index, QString* error = nullptr);
     // Reads the card at the position into `card` (resized to the card size); the position advances.
-    void read(QByteArray& card);
+    bool read(QByteArray& card, QString* error = nullptr);
     // Writes the whole card at the position, flushed to the system; the position advances.
     // A position past the card count is an error: no gap of empty cards is ever made. When the
-    // write or its flush fails over an existing card, the card's previous bytes are put back.
-    void write(const QByteArray& card);
+    // write or its flush fails, what it wrote over is put back and nothing is added.
+    bool write(const QByteArray& card, QString* error = nullptr);
     // Adds the card at the end under the file's lock, so programs adding at once never share a
     // position; the card goes right after the last whole card, over any incomplete tail a crash left.
-    // Returns the new card's 1-based number; the position follows it.
-    qint64 append(const QByteArray& card);
+    // Returns the new card's 1-based number (-1 on failure); the position follows it.
+    qint64 append(const QByteArray& card, QString* error = nullptr);
     qint64 position() const { return m_pos; }
     bool atEnd() const { return m_pos >= count(); }
     void close();
 
     // Raw access for sequential scans: the file descriptor (valid while open).
     int handle() const { return m_fd; }
+    QString path() const { return m_path; }
 
     // The file's exclusive lock for the guard's life: a record lock over the whole file owned by this
     // open file description (F_OFD_SETLKW), which network file systems pass between workstations.
-    // Waits while another program holds it; a lock the system refuses throws, so nothing that needs
-    // it is ever written without it. Not nested: append() takes it itself.
+    // Waits while another program holds it; held() is false when the system refuses it, and then
+    // nothing that needs it may be written. Not nested: append() takes it itself.
     class Lock {
     public:
-        explicit Lock(RecordFile& file);
+        explicit Lock(RecordFile& file, QString* error = nullptr);
         ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
+        bool held() const { return m_held; }
 
     private:
         int m_fd;
+        bool m_held = false;
     };
 
 private:
-    void writeAt(qint64 index, const QByteArray& card);
+    bool writeAt(qint64 index, const QByteArray& card, QString* error);
+    bool fail(QString* error, const char* what, int err) const;
     QString m_path;
-    int m_cardSize;
+    int m_cardSize = 0;
     int m_fd = -1;
     qint64 m_pos = 0;
 };

@@ -117,13 +117,15 @@ bool CardMatcher::matches(const char* card) const {
     return true;
 }
 
-void scanCards(const QString& path, const CardLayout& layout,
-               const std::function<void(const char* card, qint64 number)>& visit, OpenMode mode) {
-    RecordFile file(path, layout.size, mode);
+bool scanCards(const QString& path, const CardLayout& layout,
+               const std::function<void(const char* card, qint64 number)>& visit, OpenMode mode, QString* error) {
+    RecordFile file;
+    if (!file.open(path, layout.size, mode, error))
+        return false;
     const int fd = file.handle();
-    const qint64 cards = file.count();
-    if (cards == 0)
-        return;
+    const qint64 cards = file.count(error);
+    if (cards <= 0)
+        return cards == 0;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     const qint64 cardsPerBlock = std::max<qint64>(1, kBlockBytes / layout.size);
     const qint64 blockBytes = cardsPerBlock * layout.size;
@@ -132,8 +134,11 @@ void scanCards(const QString& path, const CardLayout& layout,
     while (done < cards) {
         const qint64 want = std::min(cardsPerBlock, cards - done) * layout.size;
         const qint64 got = io::readAt(fd, buffer.get(), want, done * layout.size);
-        if (got < 0)
-            throw RecordFileError(path, "read failed", errno);
+        if (got < 0) {
+            if (error)
+                *error = io::failureText(path, "read failed", errno);
+            return false;
+        }
         const qint64 whole = got / layout.size;
         for (qint64 i = 0; i < whole; ++i)
             visit(buffer.get() + i * layout.size, done + i + 1);
@@ -141,41 +146,46 @@ void scanCards(const QString& path, const CardLayout& layout,
         if (got < want)
             break; // the file was shortened meanwhile: its last whole card has been read
     }
-    file.close();
+    return true;
 }
 
-std::vector<FoundCard> findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts,
-                                 OpenMode mode) {
+bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+               std::vector<FoundCard>& found, OpenMode mode, QString* error) {
     const CardMatcher matcher(table, boxTexts);
-    std::vector<FoundCard> found;
+    found.clear();
     if (matcher.findsNothing()) {
-        RecordFile file(path, table.layout->size, mode); // the archive is still opened (and made) as by any search
-        return found;
+        RecordFile file; // the archive is still opened (and made) as by any search
+        return file.open(path, table.layout->size, mode, error);
     }
-    scanCards(
+    return scanCards(
         path, *table.layout,
         [&](const char* card, qint64 number) {
             if (matcher.matches(card))
                 found.push_back({listingLine(table, card), number});
         },
-        mode);
-    return found;
+        mode, error);
 }
 
-std::vector<FoundCard> searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts,
-                                     OpenMode mode) {
-    std::vector<FoundCard> found = findCards(path, table, boxTexts, mode);
+bool searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+                   std::vector<FoundCard>& found, OpenMode mode, QString* error) {
+    if (!findCards(path, table, boxTexts, found, mode, error))
+        return false;
     sortListing(found);
-    return found;
+    return true;
 }
 
-QByteArray readCardAt(const QString& path, const CardLayout& layout, qint64 number, OpenMode mode) {
-    RecordFile file(path, layout.size, mode);
-    if (number < 1 || number > file.count())
-        throw RecordFileError(QStringLiteral("%1: no card %2").arg(path).arg(number).toStdString());
-    file.seek(number - 1);
-    QByteArray card;
-    file.read(card);
-    file.close();
-    return card;
+bool readCardAt(const QString& path, const CardLayout& layout, qint64 number, QByteArray& card, OpenMode mode,
+                QString* error) {
+    RecordFile file;
+    if (!file.open(path, layout.size, mode, error))
+        return false;
+    const qint64 cards = file.count(error);
+    if (cards < 0)
+        return false;
+    if (number < 1 || number > cards) {
+        if (error)
+            *error = QStringLiteral("%1: no card %2").arg(path).arg(number);
+        return false;
+    }
+    return file.seek(number - 1, error) && file.read(card, error);
 }

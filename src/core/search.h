@@ -59,22 +59,21 @@ struct FoundCard {
 // Reads every whole card of an archive, front to back, in large blocks through one buffer, and hands
 // each card to `visit` with its 1-based number. The file is opened with open-or-create (a missing
 // archive is created empty) and closed on return; an incomplete tail is never read.
-// Throws RecordFileError when the file cannot be opened or read.
 // With OpenMode::ReadExisting the archive is only read, and a missing one is an error.
-void scanCards(const QString& path, const CardLayout& layout,
+// False when the file cannot be opened or read (the cards before the failure have been visited).
+bool scanCards(const QString& path, const CardLayout& layout,
                const std::function<void(const char* card, qint64 number)>& visit,
-               OpenMode mode = OpenMode::CreateMissing);
+               OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 
-// The cards of the archive at `path` that match the box texts, in file order.
-// Throws RecordFileError.
-std::vector<FoundCard> findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts,
-                                 OpenMode mode = OpenMode::CreateMissing);
+// The cards of the archive at `path` that match the box texts, in file order, into `found`.
+bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+               std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 
 // findCards, then the lines in listing order: what a search window lists.
-std::vector<FoundCard> searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts,
-                                     OpenMode mode = OpenMode::CreateMissing);
+bool searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+                   std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 
-// Card `number` (1-based) of an archive, read on its own. Throws RecordFileError when the file
-// cannot be opened or holds no such card.
-QByteArray readCardAt(const QString& path, const CardLayout& layout, qint64 number,
-                      OpenMode mode = OpenMode::CreateMissing);
+// Card `number` (1-based) of an archive, read on its own into `card`. False when the file cannot be
+// opened or holds no such card.
+bool readCardAt(const QString& path, const CardLayout& layout, qint64 number, QByteArray& card,
+                OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);

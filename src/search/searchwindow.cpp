@@ -327,10 +327,9 @@ void SearchWindow::btnCercaClick() {
 
     m_lstRecords->listing()->clear();
     std::vector<FoundCard> found;
-    try {
-        found = searchArchive(archivePath(), m_table, keys);
-    } catch (const std::exception& e) {
-        io::logFailure(QString::fromLocal8Bit(e.what()));
+    QString cause;
+    if (!searchArchive(archivePath(), m_table, keys, found, OpenMode::CreateMissing, &cause)) {
+        io::logFailure(cause);
         showMessage(this, MessageKind::Plain, kArchiveFailure);
         return;
     }
@@ -386,13 +385,12 @@ void SearchWindow::lstRecordsDblClick() {
         // Each line keeps the number of its card, so the very card that was listed is read again,
         // also where several cards give the same line.
         const qint64 number = m_lstRecords->listing()->cardNumber(row);
-        try {
-            const QByteArray card = readCardAt(archivePath(), *m_table.layout, number);
+        QByteArray card;
+        QString cause;
+        if (readCardAt(archivePath(), *m_table.layout, number, card, OpenMode::CreateMissing, &cause))
             deliver(mode(), card, number);
-        } catch (const std::exception& e) {
-            // The editor stays as it was; the window closes without a word (the log keeps the cause).
-            io::logFailure(QString::fromLocal8Bit(e.what()));
-        }
+        else
+            io::logFailure(cause); // the editor stays as it was; the window closes without a word
     }
     accept();
 }

@@ -330,7 +330,9 @@ void TestCli::searchAgreesWithSearchEngine() {
             args.append(QLatin1String(table.boxes[size_t(box)].field->name) + QLatin1Char('=') + boxTexts[box]);
         }
         QStringList expected;
-        for (const FoundCard& f : searchArchive(file("Autori.pro"), table, boxTexts))
+        std::vector<FoundCard> found;
+        QVERIFY(searchArchive(file("Autori.pro"), table, boxTexts, found));
+        for (const FoundCard& f : found)
             expected.append(QString::number(f.number) + QLatin1Char('\t') + f.line);
         const Run r = cli(args);
         QVERIFY2(r.status == 0, r.err.constData());

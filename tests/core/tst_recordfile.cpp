@@ -30,17 +30,14 @@ QByteArray card(char fill) {
 
 // Worker for the two-program test: adds `n` cards tagged with its id.
 int appendWorker(const QString& path, int id, int n) {
-    try {
-        for (int i = 0; i < n; ++i) {
-            RecordFile file(path, kAutoreSize);
-            QByteArray c = blankCard(kAutore);
-            const QByteArray tag = QByteArray::number(id) + ':' + QByteArray::number(i);
-            c.fill(char('A' + id));
-            c.replace(0, tag.size() + 1, tag + '\0');
-            file.append(c);
-        }
-    } catch (const RecordFileError&) {
-        return 2;
+    for (int i = 0; i < n; ++i) {
+        RecordFile file;
+        QByteArray c = blankCard(kAutore);
+        const QByteArray tag = QByteArray::number(id) + ':' + QByteArray::number(i);
+        c.fill(char('A' + id));
+        c.replace(0, tag.size() + 1, tag + '\0');
+        if (!file.open(path, kAutoreSize) || file.append(c) < 0)
+            return 2;
     }
     return 0;
 }
@@ -60,45 +57,43 @@ QByteArray crashCard(int run, int seq, int version) {
 int crashWorker(const QString& path, int run) {
     std::puts("ready");
     std::fflush(stdout);
-    try {
-        for (int seq = 0;; ++seq) {
-            RecordFile file(path, kAutoreSize);
-            const qint64 number = file.append(crashCard(run, seq, 0));
-            std::printf("%lld %d\n", static_cast<long long>(number), seq);
-            std::fflush(stdout);
-            if (seq % 3 == 2) {
-                RecordFile::Lock lock(file);
-                const qint64 again = number - 1; // this run's previous card
-                file.seek(again - 1);
-                QByteArray card;
-                file.read(card);
-                const QList<QByteArray> tag = card.left(card.indexOf('\0')).split(':');
-                file.seek(again - 1);
-                file.write(crashCard(tag.value(0).toInt(), tag.value(1).toInt(), 1));
-            }
+    for (int seq = 0;; ++seq) {
+        RecordFile file;
+        if (!file.open(path, kAutoreSize))
+            return 2;
+        const qint64 number = file.append(crashCard(run, seq, 0));
+        if (number < 0)
+            return 2;
+        std::printf("%lld %d\n", static_cast<long long>(number), seq);
+        std::fflush(stdout);
+        if (seq % 3 == 2) {
+            RecordFile::Lock lock(file);
+            const qint64 again = number - 1; // this run's previous card
+            QByteArray card;
+            if (!lock.held() || !file.seek(again - 1) || !file.read(card))
+                return 2;
+            const QList<QByteArray> tag = card.left(card.indexOf('\0')).split(':');
+            if (!file.seek(again - 1) || !file.write(crashCard(tag.value(0).toInt(), tag.value(1).toInt(), 1)))
+                return 2;
         }
-    } catch (const RecordFileError&) {
-        return 2;
     }
 }
 
 // Worker for the waiting test: another workstation that takes the archive's lock, says "locked",
 // and on a line from standard input adds a card 'C' under it, as append does.
 int lockHolder(const QString& path) {
-    try {
-        RecordFile file(path, kSize);
-        RecordFile::Lock lock(file);
-        std::puts("locked");
-        std::fflush(stdout);
-        char line[16];
-        if (!std::fgets(line, sizeof line, stdin))
-            return 3;
-        file.seek(file.count());
-        file.write(card('C'));
-    } catch (const RecordFileError&) {
+    RecordFile file;
+    if (!file.open(path, kSize))
         return 2;
-    }
-    return 0;
+    RecordFile::Lock lock(file);
+    if (!lock.held())
+        return 2;
+    std::puts("locked");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 3;
+    return file.seek(file.count()) && file.write(card('C')) ? 0 : 2;
 }
 
 // Reads an archive as a program of its own would: raw bytes, whole cards, and an incomplete tail
@@ -138,13 +133,14 @@ private slots:
 
     void missingFileIsCreatedEmpty() {
         const QString path = m_dir.filePath("2031.art");
-        RecordFile file(path, kSize);
+        RecordFile file;
+        QVERIFY(file.open(path, kSize));
         QVERIFY(QFile::exists(path));
         QCOMPARE(file.count(), 0);
         QVERIFY(file.atEnd());
         QByteArray buffer;
-        QVERIFY_THROWS_EXCEPTION(RecordFileError, file.read(buffer));
-        file.write(card('a'));
+        QVERIFY(!file.read(buffer));
+        QVERIFY(file.write(card('a')));
         QCOMPARE(file.count(), 1);
         QCOMPARE(file.position(), 1);
     }
@@ -152,14 +148,15 @@ private slots:
     void incompleteTailIsNotCounted() {
         const QString path = m_dir.filePath("tail.pro");
         QVERIFY(writeFile(path, card('a') + card('b') + QByteArray(5, 'c')));
-        RecordFile file(path, kSize);
+        RecordFile file;
+        QVERIFY(file.open(path, kSize));
         QCOMPARE(file.count(), 2);
         QByteArray buffer;
-        file.seek(1);
-        file.read(buffer);
+        QVERIFY(file.seek(1));
+        QVERIFY(file.read(buffer));
         QCOMPARE(buffer, card('b'));
         QVERIFY(file.atEnd());
-        QVERIFY_THROWS_EXCEPTION(RecordFileError, file.read(buffer));
+        QVERIFY(!file.read(buffer));
     }
 
     // A crash can leave part of a card at the end: it is not counted, and the next card added goes
@@ -167,7 +164,8 @@ private slots:
     void appendOverwritesAnIncompleteTail() {
         const QString path = m_dir.filePath("tail2.pro");
         QVERIFY(writeFile(path, card('a') + card('b') + QByteArray(5, 'c')));
-        RecordFile file(path, kSize);
+        RecordFile file;
+        QVERIFY(file.open(path, kSize));
         QCOMPARE(file.append(card('d')), 3);
         file.close();
         QCOMPARE(readFile(path), card('a') + card('b') + card('d'));
@@ -176,9 +174,10 @@ private slots:
     void overwriteInPlaceAndAppend() {
         const QString path = m_dir.filePath("cards.pro");
         QVERIFY(writeFile(path, card('a') + card('b') + card('c')));
-        RecordFile file(path, kSize);
-        file.seek(1);
-        file.write(card('X'));
+        RecordFile file;
+        QVERIFY(file.open(path, kSize));
+        QVERIFY(file.seek(1));
+        QVERIFY(file.write(card('X')));
         QCOMPARE(file.position(), 2);
         QCOMPARE(file.append(card('d')), 4);
         file.close();
@@ -188,13 +187,14 @@ private slots:
     void neverWritesPastTheEnd() {
         const QString path = m_dir.filePath("short.pro");
         QVERIFY(writeFile(path, card('a')));
-        RecordFile file(path, kSize);
-        QVERIFY_THROWS_EXCEPTION(RecordFileError, file.seek(3));
-        file.seek(1);
+        RecordFile file;
+        QVERIFY(file.open(path, kSize));
+        QVERIFY(!file.seek(3));
+        QVERIFY(file.seek(1));
         QVERIFY(writeFile(path, QByteArray())); // another program shortened the file meanwhile
-        QVERIFY_THROWS_EXCEPTION(RecordFileError, file.write(card('z')));
+        QVERIFY(!file.write(card('z')));
         QCOMPARE(readFile(path), QByteArray());
-        QVERIFY_THROWS_EXCEPTION(RecordFileError, file.write(QByteArray(kSize - 1, 'x')));
+        QVERIFY(!file.write(QByteArray(kSize - 1, 'x')));
     }
 
     // A place where the archive cannot be opened is a failure; nothing there is replaced.
@@ -207,7 +207,8 @@ private slots:
         QFETCH(QString, relative);
         QVERIFY(QDir(m_dir.path()).mkpath("Autori.pro/inside"));
         QVERIFY(writeFile(m_dir.filePath("plain"), "not a folder"));
-        QVERIFY_THROWS_EXCEPTION(RecordFileError, RecordFile(m_dir.filePath(relative), kSize));
+        RecordFile file;
+        QVERIFY(!file.open(m_dir.filePath(relative), kSize));
         QVERIFY(QFileInfo(m_dir.filePath("Autori.pro/inside")).isDir());
         QCOMPARE(readFile(m_dir.filePath("plain")), QByteArray("not a folder"));
     }
@@ -237,11 +238,12 @@ private slots:
         }
 
         QCOMPARE(QFileInfo(path).size(), qint64(programs) * perProgram * kAutoreSize);
-        RecordFile file(path, kAutoreSize);
+        RecordFile file;
+        QVERIFY(file.open(path, kAutoreSize));
         QSet<QString> tags;
         QByteArray buffer;
         while (!file.atEnd()) {
-            file.read(buffer);
+            QVERIFY(file.read(buffer));
             const QString tag = fieldText(buffer, kAutoreFields[0]);
             const char fill = char('A' + tag.section(':', 0, 0).toInt());
             QCOMPARE(buffer.at(tag.size() + 1), fill); // each card whole, from one writer
@@ -263,8 +265,9 @@ private slots:
 
         qint64 number = 0;
         std::thread adder([&] {
-            RecordFile file(path, kSize);
-            number = file.append(card('P'));
+            RecordFile file;
+            if (file.open(path, kSize))
+                number = file.append(card('P'));
         });
         QTest::qWait(200); // time enough for an append that does not wait to be done
         holder.write("go\n");
@@ -279,7 +282,8 @@ private slots:
     // other descriptions (and, on network file systems, other machines) see; flock would not show.
     void appendLockIsAWholeFileRecordLock() {
         const QString path = m_dir.filePath("locked.pro");
-        RecordFile file(path, kSize);
+        RecordFile file;
+        QVERIFY(file.open(path, kSize));
         const int other = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
         QVERIFY(other >= 0);
         struct flock probe {};
@@ -366,17 +370,20 @@ private slots:
         // With the incomplete tail of an earlier crash, which a failed add must leave where it was.
         const QByteArray before = card('a') + card('b') + card('c') + QByteArray("tail of a crash");
         QVERIFY(writeFile(path, before));
-        RecordFile file(path, kSize);
+        RecordFile file;
+        QVERIFY(file.open(path, kSize));
         io::FaultPlan plan;
         plan.writeBytesAllowed = bytesAllowed;
         plan.failFlush = failFlush;
         plan.once = once;
         io::injectFaults(plan);
         if (append) {
-            QVERIFY_THROWS_EXCEPTION(RecordFileError, file.append(card('X')));
+            QString error;
+            QCOMPARE(file.append(card('X'), &error), -1);
+            QVERIFY2(error.contains(path), qPrintable(error)); // the cause names the archive for the log
         } else {
-            file.seek(1);
-            QVERIFY_THROWS_EXCEPTION(RecordFileError, file.write(card('X')));
+            QVERIFY(file.seek(1));
+            QVERIFY(!file.write(card('X')));
         }
         io::clearFaults();
         QCOMPARE(file.count(), 3);
@@ -416,15 +423,13 @@ private slots:
             QVERIFY(QFile::link(outside.filePath("made.txt"), path));
         else
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        try {
-            RecordFile file(path, kSize, OpenMode(mode));
-            file.append(card('x'));
-            QFAIL("opened");
-        } catch (const RecordFileError& e) {
-            QVERIFY2(QString::fromUtf8(e.what()).contains(kind == QLatin1String("fifo") ? "not a regular file"
-                                                                                          : "symbolic link"),
-                     e.what());
-        }
+        RecordFile file;
+        QString error;
+        QVERIFY(!file.open(path, kSize, OpenMode(mode), &error));
+        QVERIFY(!file.isOpen());
+        QCOMPARE(file.append(card('x')), -1);
+        QVERIFY2(error.contains(kind == QLatin1String("fifo") ? "not a regular file" : "symbolic link"),
+                 qPrintable(error));
         QCOMPARE(readFile(target), QByteArray("short"));
         QVERIFY(!QFile::exists(outside.filePath("made.txt")));
     }

@@ -185,8 +185,9 @@ private slots:
         QVERIFY(!QFile::exists(outside.filePath("new.txt")));
         // Nothing but what stood there before: no temporary file left beside it.
         const int before = kind == QLatin1String("device") ? 0 : 1;
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).size(),
-                 before);
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).size(),
+            before);
     }
 
     // A document is data: replacing an executable file never leaves its execute bits on the output.

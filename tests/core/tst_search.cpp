@@ -88,6 +88,26 @@ QList<qint64> numbersOf(const std::vector<FoundCard>& found) {
     return numbers;
 }
 
+// The found cards, or one line naming the failure, which no comparison of found cards accepts.
+std::vector<FoundCard> foundIn(const QString& path, const SearchTable& table, const QStringList& boxes,
+                               bool sorted = false) {
+    std::vector<FoundCard> found;
+    QString error;
+    const bool ok = sorted ? searchArchive(path, table, boxes, found, OpenMode::CreateMissing, &error)
+                           : findCards(path, table, boxes, found, OpenMode::CreateMissing, &error);
+    if (!ok)
+        return {{QStringLiteral("failed: ") + error, -1}};
+    return found;
+}
+
+bool readsCard(const QString& path, const CardLayout& layout, qint64 number, QByteArray* card = nullptr) {
+    QByteArray read;
+    const bool ok = readCardAt(path, layout, number, read);
+    if (card)
+        *card = read;
+    return ok;
+}
+
 } // namespace
 
 class TestSearch : public QObject {
@@ -388,9 +408,9 @@ void TestSearch::scanFindsCardsAcrossBlocks() {
     }
     QVERIFY(writeFile(path, bytes));
 
-    QCOMPARE(numbersOf(findCards(path, kTrovaBibliografie, {"", "", "", "", "", "", "MAZZINI"})), marked);
+    QCOMPARE(numbersOf(foundIn(path, kTrovaBibliografie, {"", "", "", "", "", "", "MAZZINI"})), marked);
 
-    const std::vector<FoundCard> all = searchArchive(path, kTrovaBibliografie, {});
+    const std::vector<FoundCard> all = foundIn(path, kTrovaBibliografie, {}, true);
     QCOMPARE(all.size(), size_t(400));
     QCOMPARE(all.front().number, 1);
     QVERIFY(all.front().line.startsWith(u"Articolo 001 "_qs));
@@ -406,22 +426,22 @@ void TestSearch::scanIgnoresIncompleteTail() {
     bytes += makeCard(kAutore, {field("Autore", u"Verga tronco"_qs), field("Biografia", u"Catania"_qs)}).left(600);
     QVERIFY(writeFile(path, bytes));
 
-    const std::vector<FoundCard> found = searchArchive(path, kTrovaAutori, {"verga"});
+    const std::vector<FoundCard> found = foundIn(path, kTrovaAutori, {"verga"}, true);
     QCOMPARE(numbersOf(found), (QList<qint64>{1, 2}));
     QVERIFY(found[0].line.startsWith(u"Verga   "_qs));
-    QVERIFY(findCards(path, kTrovaAutori, {"", "", "", "", "", "catania"}).size() == 1);
+    QVERIFY(foundIn(path, kTrovaAutori, {"", "", "", "", "", "catania"}).size() == 1);
     QCOMPARE(QFileInfo(path).size(), bytes.size()); // only read
 }
 
 void TestSearch::scanOfMissingArchiveCreatesIt() {
     const QString path = m_dir.filePath("Testate.pro");
-    QVERIFY(findCards(path, kTrovaTestate, {}).empty());
+    QVERIFY(foundIn(path, kTrovaTestate, {}).empty());
     QVERIFY(QFileInfo(path).isFile());
     QCOMPARE(QFileInfo(path).size(), 0);
 
     // A key no card can hold still opens (and so makes) the archive, as any search does.
     const QString other = m_dir.filePath("1999.art");
-    QVERIFY(findCards(other, kTrovaBibliografie, {u"Łódź"_qs}).empty());
+    QVERIFY(foundIn(other, kTrovaBibliografie, {u"Łódź"_qs}).empty());
     QVERIFY(QFileInfo(other).isFile());
 }
 
@@ -436,9 +456,9 @@ void TestSearch::scanFailures() {
     QVERIFY(QDir(m_dir.path()).mkpath("folder"));
     QVERIFY(writeFile(m_dir.filePath("file"), "not a folder"));
     const QString path = m_dir.filePath(where);
-    QVERIFY_THROWS_EXCEPTION(RecordFileError, findCards(path, kTrovaAutori, {}));
-    QVERIFY_THROWS_EXCEPTION(RecordFileError, findCards(path, kTrovaAutori, {u"ā"_qs}));
-    QVERIFY_THROWS_EXCEPTION(RecordFileError, readCardAt(path, kAutore, 1));
+    QCOMPARE(foundIn(path, kTrovaAutori, {}).front().number, -1);
+    QCOMPARE(foundIn(path, kTrovaAutori, {u"ā"_qs}).front().number, -1);
+    QVERIFY(!readsCard(path, kAutore, 1));
     QVERIFY(QFileInfo(m_dir.filePath("folder")).isDir());
     QCOMPARE(QFileInfo(m_dir.filePath("file")).size(), 12);
 }
@@ -502,11 +522,12 @@ void TestSearch::readCardAtNumber() {
     for (int n = 1; n <= 3; ++n)
         bytes += makeCard(kTestata, {field("Testata", QStringLiteral("Testata %1").arg(n))});
     QVERIFY(writeFile(path, bytes + "tail"));
-    const QByteArray second = readCardAt(path, kTestata, 2);
+    QByteArray second;
+    QVERIFY(readsCard(path, kTestata, 2, &second));
     QCOMPARE(second, bytes.mid(kTestataSize, kTestataSize));
     QCOMPARE(fieldText(second, kTestataFields[0]), QStringLiteral("Testata 2"));
-    QVERIFY_THROWS_EXCEPTION(RecordFileError, readCardAt(path, kTestata, 0));
-    QVERIFY_THROWS_EXCEPTION(RecordFileError, readCardAt(path, kTestata, 4));
+    QVERIFY(!readsCard(path, kTestata, 0));
+    QVERIFY(!readsCard(path, kTestata, 4));
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

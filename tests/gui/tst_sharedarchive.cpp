@@ -41,8 +41,8 @@ QByteArray archiveOf(int cards) {
 
 // What another workstation does: adds a card to the archive with the program's own append.
 void addElsewhere(const QString& path, const QByteArray& card) {
-    RecordFile file(path, kAutoreSize);
-    file.append(card);
+    RecordFile file;
+    QVERIFY(file.open(path, kAutoreSize) && file.append(card) > 0);
 }
 
 void replaceText(QWidget* window, const char* control, const QString& text) {
