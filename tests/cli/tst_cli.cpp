@@ -1,6 +1,7 @@
 // foliarium-cli run as a user runs it: the real executable on fixture folders, its output and exit
 // status against values built here; the password on a pseudo-terminal; CSV and JSON read back by
 // Python's csv and json modules.
+#include "clifixture.h"
 #include "core/cardlayout.h"
 #include "core/codepage.h"
 #include "core/exporttable.h"
@@ -18,6 +19,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace clitest;
 
 namespace {
 
@@ -46,43 +49,6 @@ Run runProgram(const QString& program, const QStringList& args, const QByteArray
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
-}
-
-// A card whose fields hold the given bytes (Windows-1252) from their first byte on; the rest of each
-// field stays zero unless `leftover` fills it first.
-QByteArray card(const CardLayout& layout, const QList<QPair<const char*, QByteArray>>& fields, char leftover = '\0') {
-    QByteArray c(layout.size, leftover);
-    for (const FieldSpec& f : layout.fields)
-        c[f.offset] = '\0';
-    for (const auto& [name, bytes] : fields) {
-        const FieldSpec* f = layout.field(QString::fromLatin1(name));
-        if (!f || bytes.size() > f->width)
-            qFatal("bad test field %s", name);
-        c.replace(f->offset, bytes.size(), bytes);
-        if (bytes.size() < f->width)
-            c[f->offset + bytes.size()] = '\0';
-    }
-    return c;
-}
-
-QByteArray latin(const char16_t* text) {
-    return cp1252::fromUnicode(QStringView(text));
-}
-
-// Name, size and content hash of every entry under a folder: "nothing was touched" in one value.
-QStringList folderState(const QString& folder) {
-    QStringList state;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QString entry = QDir(folder).relativeFilePath(path);
-        QFile f(path);
-        if (QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
-            entry += QLatin1Char(' ') + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
-        state.append(entry);
-    }
-    state.sort();
-    return state;
 }
 
 QString fitted(const QString& s, int width) {
@@ -214,7 +180,7 @@ void TestCli::checkSoundFolder() {
                                QStringLiteral("Autori.pro: 2 schede intere"),
                                QStringLiteral("Testate.pro: assente (il programma lo crea al primo uso)"),
                                QStringLiteral("2023.art: 1 scheda intera"),
-                               QStringLiteral("Esito: nessun archivio da controllare."),
+                               QStringLiteral("Esito: 2 archivi integri."),
                            }));
     QCOMPARE(folderState(m_dir->path()), before); // read-only: the missing Testate.pro is not made
 }
