@@ -123,7 +123,8 @@ void TestCli::helpListsCommandsAndStatuses() {
     QVERIFY(r.err.isEmpty());
     const QString help = QString::fromUtf8(r.out);
     for (const char* word : {"check", "search ARCHIVIO CAMPO=CHIAVE", "show ARCHIVIO N", "--format xls|csv|json",
-                             "--folder", "--password-file", "--number", "--json", "--output", "Stato di uscita"})
+                             "--folder", "--password-file", "--number", "--json", "--output", "Stato di uscita",
+                             "preceduto da un apostrofo", "come \\xHH", "pipe"})
         QVERIFY2(help.contains(QLatin1String(word)), word);
     for (int status = 0; status <= 4; ++status)
         QVERIFY(help.contains(QRegularExpression(QStringLiteral("\\n  %1  \\S").arg(status))));
