@@ -4,10 +4,13 @@
 #include "recordfile.h"
 #include "search.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -46,10 +49,21 @@ int countUndefined(const unsigned char* text, qsizetype length) {
 
 ArchiveHealth checkArchive(const QString& path, const CardLayout& layout, int maxFindings) {
     ArchiveHealth health;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return health; // Missing
-    if (!info.isFile()) {
+    // The entry itself, not what a link in its place points to.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return health; // Missing
+        health.state = ArchiveHealth::Unreadable;
+        health.error = QString::fromLocal8Bit(std::strerror(errno));
+        return health;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        health.state = ArchiveHealth::SymbolicLink;
+        health.error = QFileInfo(path).symLinkTarget();
+        return health;
+    }
+    if (!S_ISREG(st.st_mode)) {
         health.state = ArchiveHealth::NotAFile;
         return health;
     }

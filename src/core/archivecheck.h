@@ -19,9 +19,10 @@ struct FieldFinding {
 
 struct ArchiveHealth {
     enum State {
-        Missing,    // no file of that name (a new installation): nothing to check
-        NotAFile,   // a folder or another kind of entry stands in the archive's place
-        Unreadable, // the file exists but cannot be opened or read; `error` says why
+        Missing,      // no file of that name (a new installation): nothing to check
+        SymbolicLink, // a link stands in the archive's place; it is not followed, `error` says where it points
+        NotAFile,     // a folder or another kind of entry stands in the archive's place
+        Unreadable,   // the file exists but cannot be opened or read; `error` says why
         Checked,
     };
     State state = Missing;
@@ -35,10 +36,12 @@ struct ArchiveHealth {
     std::vector<FieldFinding> findings; // the first ones, in card and field order
 
     bool needsAttention() const {
-        return state == NotAFile || state == Unreadable || tailBytes > 0 || fieldsWithoutZero > 0 || undefinedBytes > 0;
+        return state == SymbolicLink || state == NotAFile || state == Unreadable || tailBytes > 0 ||
+               fieldsWithoutZero > 0 || undefinedBytes > 0;
     }
 };
 
-// Reads the archive at `path` once, front to back, without changing or creating anything. At most
+// Reads the archive at `path` once, front to back, without changing or creating anything and without
+// following a link in the archive's place. At most
 // `maxFindings` findings are kept; the counts cover the whole file.
 ArchiveHealth checkArchive(const QString& path, const CardLayout& layout, int maxFindings = 20);

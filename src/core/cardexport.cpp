@@ -1,5 +1,8 @@
 #include "cardexport.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace cardexport {
 
 QString fieldValue(const char* card, const FieldSpec& field) {
@@ -57,7 +60,12 @@ QByteArray jsonObject(const CardLayout& layout, const char* card, qint64 number,
 }
 
 void appendCsvField(QByteArray& out, QStringView text) {
-    const QByteArray utf8 = text.toUtf8();
+    QByteArray utf8 = text.toUtf8();
+    // A spreadsheet takes a cell starting with one of these for a formula: an apostrophe makes it text.
+    static constexpr char kFormulaStarts[] = {'=', '+', '-', '@', '\t', '\r'};
+    if (!utf8.isEmpty() &&
+        std::find(std::begin(kFormulaStarts), std::end(kFormulaStarts), utf8[0]) != std::end(kFormulaStarts))
+        utf8.prepend('\'');
     const bool quote = utf8.contains('"') || utf8.contains(',') || utf8.contains('\r') || utf8.contains('\n');
     if (!quote) {
         out.append(utf8);

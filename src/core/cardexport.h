@@ -18,7 +18,9 @@ void appendJsonString(QByteArray& out, QStringView text);
 // {"Numero": 5, "Titolo": "...", ...} in layout order; `indent` spaces before each member line.
 QByteArray jsonObject(const CardLayout& layout, const char* card, qint64 number, int indent = 2);
 
-// A CSV record: fields separated by ",", quoted when they hold '"', ',', CR or LF, ended by CR LF.
+// A CSV record: fields separated by ",", quoted when they hold '"', ',', CR or LF, ended by CR LF. A
+// field starting with '=', '+', '-', '@', a tab or a CR gets an apostrophe in front, so that a
+// spreadsheet shows it as text instead of computing it.
 QByteArray csvHeader(const CardLayout& layout);
 QByteArray csvRow(const CardLayout& layout, const char* card, qint64 number);
 void appendCsvField(QByteArray& out, QStringView text);

@@ -25,7 +25,8 @@ QString plainForm(QStringView typed) {
 bool matchesStored(QStringView decodedStored, QStringView typed) {
     QString plain = plainForm(typed);
     QString stored = text::trimmed(decodedStored);
-    const bool match = plain == stored;
+    // A blank password never opens the program, not even when the store is missing or holds no value.
+    const bool match = !plain.isEmpty() && plain == stored;
     text::wipe(plain);
     text::wipe(stored);
     return match;

@@ -19,7 +19,8 @@ QString readStoredValue(const QString& storePath);
 // The form a password is kept and compared in: a-z upper-cased, then trimmed.
 QString plainForm(QStringView typed);
 
-// True when the typed password equals the decoded stored one (both trimmed).
+// True when the typed password equals the decoded stored one (both trimmed). A typed password that is
+// blank (nothing left after trimming) never matches, whatever the store holds.
 bool matchesStored(QStringView decodedStored, QStringView typed);
 
 enum class Verdict {

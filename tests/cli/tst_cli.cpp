@@ -1,10 +1,12 @@
 // foliarium-cli run as a user runs it: the real executable on fixture folders, its output and exit
 // status against values built here; the password on a pseudo-terminal; CSV and JSON read back by
 // Python's csv and json modules.
+#include "clifixture.h"
 #include "core/cardlayout.h"
 #include "core/codepage.h"
 #include "core/exporttable.h"
 #include "core/search.h"
+#include "support/office.h"
 #include "support/testfiles.h"
 
 #include <QCryptographicHash>
@@ -18,6 +20,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+using namespace clitest;
 
 namespace {
 
@@ -48,43 +56,6 @@ Run runProgram(const QString& program, const QStringList& args, const QByteArray
     return r;
 }
 
-// A card whose fields hold the given bytes (Windows-1252) from their first byte on; the rest of each
-// field stays zero unless `leftover` fills it first.
-QByteArray card(const CardLayout& layout, const QList<QPair<const char*, QByteArray>>& fields, char leftover = '\0') {
-    QByteArray c(layout.size, leftover);
-    for (const FieldSpec& f : layout.fields)
-        c[f.offset] = '\0';
-    for (const auto& [name, bytes] : fields) {
-        const FieldSpec* f = layout.field(QString::fromLatin1(name));
-        if (!f || bytes.size() > f->width)
-            qFatal("bad test field %s", name);
-        c.replace(f->offset, bytes.size(), bytes);
-        if (bytes.size() < f->width)
-            c[f->offset + bytes.size()] = '\0';
-    }
-    return c;
-}
-
-QByteArray latin(const char16_t* text) {
-    return cp1252::fromUnicode(QStringView(text));
-}
-
-// Name, size and content hash of every entry under a folder: "nothing was touched" in one value.
-QStringList folderState(const QString& folder) {
-    QStringList state;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QString entry = QDir(folder).relativeFilePath(path);
-        QFile f(path);
-        if (QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
-            entry += QLatin1Char(' ') + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
-        state.append(entry);
-    }
-    state.sort();
-    return state;
-}
-
 QString fitted(const QString& s, int width) {
     return s.left(width).leftJustified(width, QLatin1Char(' '));
 }
@@ -98,15 +69,23 @@ private slots:
     void helpListsCommandsAndStatuses();
     void password_data();
     void password();
+    void passwordFromPipe_data();
+    void passwordFromPipe();
     void passwordAskedOnTerminalWithoutEcho_data();
     void passwordAskedOnTerminalWithoutEcho();
     void checkSoundFolder();
     void checkReportsWhatNeedsAttention();
+    void checkNamesLinkInArchivePlace();
+    void abandonedTemporariesRemovedAtStart();
+    void cardTextEscapedOnTerminal();
     void searchListsCardsInListingOrder();
     void searchAgreesWithSearchEngine();
     void showCard();
     void exportCsvAndJsonReadBackByPython();
     void exportToFileReplacesItWhole();
+    void exportOverProgramRefused();
+    void exportCsvFormulaStaysTextInLibreOffice();
+    void standardOutputFailureGivesSystemCause();
     void exportWorkbookAsTheExportWindowWritesIt_data();
     void exportWorkbookAsTheExportWindowWritesIt();
     void errorsAreOneLine_data();
@@ -119,6 +98,17 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QTemporaryDir> m_outside; // password files and outputs, apart from the folder
 };
+
+// A workbook export killed before its rename left its temporary file; the tool, once the password is
+// right, removes it before its command, as the program does at its start. A wrong password touches nothing.
+void TestCli::abandonedTemporariesRemovedAtStart() {
+    const QString left = file(QStringLiteral(".~Autori.xls.k3j.part"));
+    QVERIFY(writeFile(left, "half a workbook"));
+    QCOMPARE(cli({QStringLiteral("check")}, QStringLiteral("sbagliata")).status, 2);
+    QVERIFY(QFile::exists(left));
+    QCOMPARE(cli({QStringLiteral("check")}).status, 0);
+    QVERIFY(!QFile::exists(left));
+}
 
 void TestCli::init() {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -145,7 +135,8 @@ void TestCli::helpListsCommandsAndStatuses() {
     QVERIFY(r.err.isEmpty());
     const QString help = QString::fromUtf8(r.out);
     for (const char* word : {"check", "search ARCHIVIO CAMPO=CHIAVE", "show ARCHIVIO N", "--format xls|csv|json",
-                             "--folder", "--password-file", "--number", "--json", "--output", "Stato di uscita"})
+                             "--folder", "--password-file", "--number", "--json", "--output", "Stato di uscita",
+                             "preceduto da un apostrofo", "come \\xHH", "pipe"})
         QVERIFY2(help.contains(QLatin1String(word)), word);
     for (int status = 0; status <= 4; ++status)
         QVERIFY(help.contains(QRegularExpression(QStringLiteral("\\n  %1  \\S").arg(status))));
@@ -153,16 +144,26 @@ void TestCli::helpListsCommandsAndStatuses() {
 
 void TestCli::password_data() {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("store"); // empty: as installed; "-": no store
     QTest::addColumn<int>("status");
-    QTest::newRow("as installed") << kPassword << 0;
-    QTest::newRow("a-z in capitals, blanks around") << QStringLiteral("  VarCodiProvaOK \t") << 0;
-    QTest::newRow("wrong") << QStringLiteral("varcodiprova") << 2;
-    QTest::newRow("empty") << QString() << 2;
+    QTest::newRow("as installed") << kPassword << QByteArray() << 0;
+    QTest::newRow("a-z in capitals, blanks around") << QStringLiteral("  VarCodiProvaOK \t") << QByteArray() << 0;
+    QTest::newRow("wrong") << QStringLiteral("varcodiprova") << QByteArray() << 2;
+    QTest::newRow("empty") << QString() << QByteArray() << 2;
+    QTest::newRow("empty, no store") << QString() << QByteArray("-") << 2;
+    QTest::newRow("blank, no store") << QStringLiteral(" \t ") << QByteArray("-") << 2;
+    QTest::newRow("empty, store without value") << QString() << QByteArray("[Accesso]\r\nValore=\r\n") << 2;
+    QTest::newRow("no-break space after it") << kPassword + QChar(0xA0) << QByteArray() << 2;
 }
 
 void TestCli::password() {
     QFETCH(QString, typed);
+    QFETCH(QByteArray, store);
     QFETCH(int, status);
+    if (store == "-")
+        QVERIFY(QFile::remove(file("unins000.dll")));
+    else if (!store.isEmpty())
+        QVERIFY(writeFile(file("unins000.dll"), store));
     QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga"}})));
     const QStringList before = folderState(m_dir->path());
     const Run r = cli({QStringLiteral("show"), QStringLiteral("autori"), QStringLiteral("1")}, typed);
@@ -174,6 +175,38 @@ void TestCli::password() {
         QVERIFY(r.out.contains("Autore: Verga\n"));
     }
     QCOMPARE(folderState(m_dir->path()), before);
+}
+
+void TestCli::passwordFromPipe_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("status");
+    QTest::newRow("right") << kPassword << 0;
+    QTest::newRow("wrong") << QStringLiteral("sbagliata") << 2;
+}
+
+void TestCli::passwordFromPipe() {
+    QFETCH(QString, typed);
+    QFETCH(int, status);
+    // A process substitution, as a shell user writes it, and a named FIFO.
+    const Run substituted =
+        runProgram(QStringLiteral("bash"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("exec \"$0\" --folder \"$1\" --password-file <(printf '%s\\n' \"$2\") check"), m_cli,
+                    m_dir->path(), typed});
+    QCOMPARE(substituted.status, status);
+    if (status == 0)
+        QCOMPARE(substituted.outLines().last(), QStringLiteral("Esito: nessun archivio da controllare."));
+    else
+        QCOMPARE(substituted.errLines(), QStringList{QStringLiteral("foliarium-cli: Attenzione: password errata.")});
+
+    const QString fifo = m_outside->filePath(QStringLiteral("fifo"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const Run named = runProgram(QStringLiteral("bash"),
+                                 {QStringLiteral("-c"),
+                                  QStringLiteral("printf '%s\\r\\n' \"$3\" >\"$2\" & exec \"$0\" --folder \"$1\" "
+                                                 "--password-file \"$2\" check"),
+                                  m_cli, m_dir->path(), fifo, typed});
+    QCOMPARE(named.status, status);
 }
 
 void TestCli::passwordAskedOnTerminalWithoutEcho_data() {
@@ -214,7 +247,7 @@ void TestCli::checkSoundFolder() {
                                QStringLiteral("Autori.pro: 2 schede intere"),
                                QStringLiteral("Testate.pro: assente (il programma lo crea al primo uso)"),
                                QStringLiteral("2023.art: 1 scheda intera"),
-                               QStringLiteral("Esito: nessun archivio da controllare."),
+                               QStringLiteral("Esito: 2 archivi integri."),
                            }));
     QCOMPARE(folderState(m_dir->path()), before); // read-only: the missing Testate.pro is not made
 }
@@ -254,6 +287,40 @@ void TestCli::checkReportsWhatNeedsAttention() {
             QStringLiteral("Esito: 3 archivi su 4 da controllare."),
         }));
     QCOMPARE(folderState(m_dir->path()), before);
+}
+
+void TestCli::checkNamesLinkInArchivePlace() {
+    // A link in the program folder to a file elsewhere: check names it and neither reads nor writes
+    // through it.
+    const QString elsewhere = m_outside->filePath(QStringLiteral("altro.dat"));
+    QVERIFY(writeFile(elsewhere, QByteArray(100, 'z')));
+    QVERIFY(QFile::link(elsewhere, file("Autori.pro")));
+    QVERIFY(writeFile(file("Testate.pro"), card(kTestata, {{"Testata", "Il Sole"}})));
+    const Run r = cli({QStringLiteral("check")});
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.outLines(), (QStringList{
+                               QStringLiteral("Autori.pro: è un collegamento simbolico a ") + elsewhere +
+                                   QStringLiteral(", non un file (il programma non lo segue); da controllare"),
+                               QStringLiteral("Testate.pro: 1 scheda intera"),
+                               QStringLiteral("Esito: 1 archivio su 2 da controllare."),
+                           }));
+    QCOMPARE(readFile(elsewhere), QByteArray(100, 'z'));
+}
+
+void TestCli::cardTextEscapedOnTerminal() {
+    // On a terminal the card's ESC and BEL bytes come out as \x1b and \x07, not as commands to it.
+    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga\x1b[2J\x07"}})));
+    const Run r =
+        runProgram(QStringLiteral("python3"), {QStringLiteral(FOLIARIUM_TEST_DIR "/cli/on_terminal.py"), kPassword,
+                                               m_cli, QStringLiteral("--folder"), m_dir->path(), QStringLiteral("show"),
+                                               QStringLiteral("autori"), QStringLiteral("1")});
+    QVERIFY2(r.status >= 0, r.err.constData());
+    const QJsonObject result = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(result.value("status").toInt(), 0);
+    const QString screen = result.value("screen").toString();
+    QVERIFY2(screen.contains(QStringLiteral("\nAutore: Verga\\x1b[2J\\x07\n")), qPrintable(screen));
+    QVERIFY(!screen.contains(QChar(0x1b)));
+    QVERIFY(!screen.contains(QChar(0x07)));
 }
 
 void TestCli::searchListsCardsInListingOrder() {
@@ -371,8 +438,11 @@ void TestCli::showCard() {
 void TestCli::exportCsvAndJsonReadBackByPython() {
     // Values that CSV must quote (comma, quote, line breaks) and JSON must escape (quote, backslash,
     // control character), and letters outside ASCII.
+    // A lone CR must be quoted like CR LF; cells that a spreadsheet would compute get an apostrophe.
     const QList<QByteArray> names{latin(u"Città, \"La\""), QByteArray("back\\slash\x01"), QByteArray(""),
-                                  latin(u"Perché€")};
+                                  latin(u"Perché€"),       QByteArray("riga\rdue"),       QByteArray("=2*21"),
+                                  QByteArray("-3+4"),      QByteArray("@SUM(A1)"),        QByteArray("\tx"),
+                                  QByteArray("a=b+c-d@e")};
     QByteArray archive;
     for (const QByteArray& name : names)
         archive += card(kAutore, {{"Autore", name}, {"Biografia", "riga 1\r\nriga 2"}, {"Giudizio", " ok "}});
@@ -415,7 +485,8 @@ void TestCli::exportCsvAndJsonReadBackByPython() {
         const QString name = cp1252::toUnicode(names[i]);
         const QJsonArray row = rows[i + 1].toArray();
         QCOMPARE(row[0].toString(), QString::number(i + 1));
-        QCOMPARE(row[1].toString(), name);
+        const bool formula = QStringLiteral("=+-@\t\r").contains(name.left(1)) && !name.isEmpty();
+        QCOMPARE(row[1].toString(), (formula ? QStringLiteral("'") : QString()) + name);
         QCOMPARE(row[6].toString(), QStringLiteral("riga 1\nriga 2"));
         QCOMPARE(row[10].toString(), QStringLiteral(" ok "));
         const QJsonObject o = objects[i].toObject();
@@ -445,6 +516,64 @@ void TestCli::exportToFileReplacesItWhole() {
     QVERIFY(content.endsWith("\r\n"));
     QCOMPARE(content.count("\r\n"), 2);
     QCOMPARE(QDir(m_outside->path()).entryList(QDir::Files).size(), 2); // the password file and the export
+}
+
+void TestCli::exportOverProgramRefused() {
+    // Run from the program folder, as a user there would: the program file stays as it was.
+    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "x;echo preso >/tmp/f;#"}})));
+    QVERIFY(writeFile(file("Foliarium"), "#!/bin/sh\necho programma\n"));
+    QVERIFY(QFile::setPermissions(file("Foliarium"), QFile::permissions(file("Foliarium")) | QFile::ExeOwner));
+    const QStringList before = folderState(m_dir->path());
+    const QString passwordFile = m_outside->filePath(QStringLiteral("password"));
+    QVERIFY(writeFile(passwordFile, kPassword.toUtf8()));
+    QProcess p;
+    p.setWorkingDirectory(m_dir->path());
+    p.start(m_cli, {QStringLiteral("--folder"), m_dir->path(), QStringLiteral("--password-file"), passwordFile,
+                    QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format"),
+                    QStringLiteral("csv"), QStringLiteral("--output"), QStringLiteral("Foliarium")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 4);
+    QCOMPARE(p.readAllStandardError(),
+             QByteArray("foliarium-cli: Foliarium è un file del programma: scegliere un altro file di uscita\n"));
+    QCOMPARE(folderState(m_dir->path()), before);
+}
+
+void TestCli::exportCsvFormulaStaysTextInLibreOffice() {
+    // A spreadsheet opening the CSV shows the author's text, not the result of a formula.
+    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "=2*21"}, {"Nazione", "+1+1"}})));
+    const QString csvPath = m_outside->filePath(QStringLiteral("autori.csv"));
+    const Run r = cli({QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format"),
+                       QStringLiteral("csv"), QStringLiteral("--output"), csvPath});
+    QCOMPARE(r.status, 0);
+    const QString converted = m_outside->filePath(QStringLiteral("converted"));
+    const QString problem = convertWithOffice({csvPath}, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                                              QString(), converted, m_outside->filePath(QStringLiteral("profile")));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const Run read = runProgram(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import csv, json, sys\n"
+                        "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))))"),
+         converted + QStringLiteral("/autori.csv")});
+    QCOMPARE(read.status, 0);
+    const QJsonArray rows = QJsonDocument::fromJson(read.out).array();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1].toArray()[1].toString(), QStringLiteral("'=2*21"));
+    QCOMPARE(rows[1].toArray()[2].toString(), QStringLiteral("'+1+1"));
+}
+
+void TestCli::standardOutputFailureGivesSystemCause() {
+    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga"}})));
+    const QString passwordFile = m_outside->filePath(QStringLiteral("password"));
+    QVERIFY(writeFile(passwordFile, kPassword.toUtf8()));
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(m_cli, {QStringLiteral("--folder"), m_dir->path(), QStringLiteral("--password-file"), passwordFile,
+                    QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format=json")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 4);
+    QCOMPARE(p.readAllStandardError(),
+             "foliarium-cli: impossibile scrivere sullo standard output (" + QByteArray(std::strerror(ENOSPC)) + ")\n");
 }
 
 void TestCli::exportWorkbookAsTheExportWindowWritesIt_data() {
@@ -490,6 +619,14 @@ void TestCli::errorsAreOneLine_data() {
     QTest::newRow("card out of range") << QStringList{"show", "autori", "3"} << 4
                                        << "l'archivio Autori.pro ha 2 schede: la scheda 3 non c'è";
     QTest::newRow("folder in an archive's place") << QStringList{"search", "2024"} << 4 << "al posto dell'archivio";
+    QTest::newRow("folder that is a file")
+        << QStringList{"--folder", "{folder}/Autori.pro", "check"} << 4 << "{folder}/Autori.pro non è una cartella";
+    QTest::newRow("export over the program")
+        << QStringList{"export", "autori", "--format=csv", "--output", "{folder}/Foliarium"} << 4
+        << "{folder}/Foliarium è un file del programma";
+    QTest::newRow("export into a FIFO: what it is, not a folder")
+        << QStringList{"export", "autori", "--format=csv", "--output", "{folder}/fifo"} << 4
+        << "impossibile scrivere il file {folder}/fifo: è una FIFO, non un file normale";
     QTest::newRow("folder that does not exist") << QStringList{"--folder", "/nonexistent/x", "check"} << 4
                                                 << "la cartella del programma /nonexistent/x/ non esiste";
     QTest::newRow("export over an archive")
@@ -510,6 +647,7 @@ void TestCli::errorsAreOneLine() {
     message.replace(QStringLiteral("{folder}"), m_dir->path());
     QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Uno"}}) + card(kAutore, {{"Autore", "Due"}})));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("2024.art")));
+    QVERIFY(::mkfifo(QFile::encodeName(file("fifo")).constData(), 0600) == 0);
     const QStringList before = folderState(m_dir->path());
     const Run r = cli(args);
     QCOMPARE(r.status, status);

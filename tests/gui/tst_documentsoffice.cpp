@@ -4,6 +4,7 @@
 // the grid all come back exactly as the card holds them. soffice must be installed: without it, or
 // when it cannot convert, the test fails.
 #include "editorhelpers.h"
+#include "support/office.h"
 
 #include "documents/crearrtf.h"
 #include "documents/exportwindow.h"
@@ -22,29 +23,6 @@
 using namespace editortest;
 
 namespace {
-
-// Converts `files` with soffice into `outDir` ("csv:..." or "txt:..." in `target`), in one run with its
-// own profile and a time limit. Returns soffice's output when something went wrong, else nothing.
-QString convert(const QStringList& files, const QString& target, const QString& inFilter, const QString& outDir,
-                const QString& profile) {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
-        return QStringLiteral("soffice is not installed (scripts/setup.sh installs it)");
-    QStringList args = {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                        QStringLiteral("--headless"), QStringLiteral("--norestore")};
-    if (!inFilter.isEmpty())
-        args << QStringLiteral("--infilter=") + inFilter;
-    args << QStringLiteral("--convert-to") << target << QStringLiteral("--outdir") << outDir << files;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(soffice, args);
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
-        return QStringLiteral("soffice did not finish in time");
-    }
-    return QString(); // soffice reports success even when it fails: the caller looks for the files
-}
 
 // RFC 4180 rows: fields separated by commas, quoted when they hold commas, quotes or line breaks.
 QList<QStringList> parseCsv(const QString& text) {
@@ -181,10 +159,10 @@ private slots:
         QTemporaryDir work;
         const QString out = work.filePath(QStringLiteral("out"));
         const QString profile = work.filePath(QStringLiteral("profile"));
-        QString problem = convert({fixture->file("Autori.xls")},
+        QString problem = convertWithOffice({fixture->file("Autori.xls")},
                                   QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QString(), out, profile);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        problem = convert({fixture->file("Scheda_Autore.rtf"), fixture->file("Scheda_Testata.rtf"),
+        problem = convertWithOffice({fixture->file("Scheda_Autore.rtf"), fixture->file("Scheda_Testata.rtf"),
                            fixture->file("Scheda_Articolo.rtf")},
                           QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("Rich Text Format"), out, profile);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));

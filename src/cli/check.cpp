@@ -1,0 +1,111 @@
+// check: every archive of the folder read once, what needs attention listed per file.
+#include "commands.h"
+#include "console.h"
+#include "failure.h"
+#include "request.h"
+
+#include "core/archivecheck.h"
+#include "core/programfolder.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace cli {
+
+namespace {
+
+QString reportOf(const Archive& archive, const ArchiveHealth& h) {
+    QString report = archive.fileName + QStringLiteral(": ");
+    switch (h.state) {
+    case ArchiveHealth::Missing:
+        return report + QStringLiteral("assente (il programma lo crea al primo uso)\n");
+    case ArchiveHealth::SymbolicLink:
+        return report + QStringLiteral("è un collegamento simbolico a %1, non un file (il programma non lo segue); "
+                                       "da controllare\n")
+                            .arg(h.error);
+    case ArchiveHealth::NotAFile:
+        return report + QStringLiteral("al suo posto c'è una cartella o un altro oggetto che non è un file; "
+                                       "da controllare\n");
+    case ArchiveHealth::Unreadable:
+        return report + QStringLiteral("illeggibile (%1); da controllare\n").arg(h.error);
+    case ArchiveHealth::Checked:
+        break;
+    }
+    report += countText(h.wholeCards, "scheda intera", "schede intere");
+    report += h.needsAttention() ? QStringLiteral("; da controllare:\n") : QStringLiteral("\n");
+    if (h.tailBytes > 0)
+        report += QStringLiteral("  coda incompleta di %1 dopo l'ultima scheda intera (il programma non la legge)\n")
+                      .arg(countText(h.tailBytes, "byte", "byte"));
+    if (h.fieldsWithoutZero > 0)
+        report += QStringLiteral("  %1 senza byte zero (letti per tutta la larghezza)\n")
+                      .arg(countText(h.fieldsWithoutZero, "campo", "campi"));
+    if (h.undefinedBytes > 0)
+        report +=
+            QStringLiteral("  %1 non definiti in Windows-1252 in %2\n")
+                .arg(countText(h.undefinedBytes, "byte", "byte"), countText(h.fieldsWithUndefined, "campo", "campi"));
+    for (const FieldFinding& f : h.findings) {
+        report += QStringLiteral("  scheda %1, campo %2: ").arg(f.card).arg(QLatin1String(f.field->name));
+        report += f.kind == FieldFinding::NoZeroByte
+                      ? QStringLiteral("manca il byte zero\n")
+                      : QStringLiteral("%1 non definiti in Windows-1252\n").arg(countText(f.bytes, "byte", "byte"));
+    }
+    const qint64 findings = h.fieldsWithoutZero + h.fieldsWithUndefined;
+    if (findings > qint64(h.findings.size()))
+        report += QStringLiteral("  ... e altri %1 casi\n").arg(findings - qint64(h.findings.size()));
+    return report;
+}
+
+// The closing line: how many of the archives present need attention, or that all of them are sound.
+QString outcome(int present, int attention) {
+    if (attention > 0)
+        return QStringLiteral("Esito: %1 su %2 da controllare.\n")
+            .arg(countText(attention, "archivio", "archivi"))
+            .arg(present);
+    if (present == 0)
+        return QStringLiteral("Esito: nessun archivio da controllare.\n");
+    return QStringLiteral("Esito: %1.\n").arg(countText(present, "archivio integro", "archivi integri"));
+}
+
+void parse(const Options& o, Request&) {
+    requireArguments(o, 0, "check");
+}
+
+Status run(const Request&, Console& console) {
+    QList<Archive> archives{archiveOf(QStringLiteral("autori")), archiveOf(QStringLiteral("testate"))};
+    static const QRegularExpression yearFile(QStringLiteral("^[0-9]{4}\\.art$"));
+    const QDir folder(programFolder());
+    for (const QString& name :
+         folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        if (yearFile.match(name).hasMatch())
+            archives.append(archiveOf(name.left(4)));
+
+    Sink& out = console.out;
+    int attention = 0;
+    int present = 0;
+    constexpr int kListed = 20;
+    for (const Archive& archive : archives) {
+        const ArchiveHealth h = checkArchive(archive.path(), archive.layout(), kListed);
+        if (h.state != ArchiveHealth::Missing)
+            ++present;
+        if (h.needsAttention())
+            ++attention;
+        out.write(reportOf(archive, h).toUtf8());
+    }
+    out.write(outcome(present, attention).toUtf8());
+    out.finish();
+    return attention == 0 ? kOk : kNeedsAttention;
+}
+
+} // namespace
+
+const Command kCheckCommand{
+    "check",
+    "  check                        legge ogni archivio (Autori.pro, Testate.pro, ogni anno .art) e\n"
+    "                               segnala per file le schede intere, una coda incompleta, i campi senza\n"
+    "                               byte zero e i byte che Windows-1252 non definisce; non modifica nulla\n",
+    0,
+    parse,
+    run,
+};
+
+} // namespace cli

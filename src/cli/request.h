@@ -1,0 +1,74 @@
+#pragma once
+// The command line understood whole, before the folder is looked at and the password asked: the
+// options, the archive named, and what the command is to do.
+
+#include "cli.h"
+
+#include "core/exporttable.h"
+#include "core/recordfile.h"
+#include "core/search.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace cli {
+
+struct Command;
+
+struct Options {
+    QString command;
+    QStringList arguments;
+    std::optional<QString> folder;
+    std::optional<QString> passwordFile;
+    std::optional<QString> format;
+    std::optional<QString> output;
+    bool number = false;
+    bool json = false;
+    bool help = false;
+    bool version = false;
+};
+
+// One of the program's archives, as the user named it on the command line.
+struct Archive {
+    QString word;     // as the user named it
+    QString fileName; // "Autori.pro", "2024.art"
+    const SearchTable* table;
+    const ExportTable* exportTable;
+    QString path() const;
+    const CardLayout& layout() const { return *table->layout; }
+};
+
+struct Request {
+    const Command* command = nullptr;
+    std::optional<Archive> archive;
+    QStringList boxTexts; // search: the criterion boxes' texts
+    qint64 number = 0;    // show
+    QString format;       // export: "xls", "csv", "json"
+    QString output = QStringLiteral("-");
+    bool withNumbers = false;
+    bool json = false;
+};
+
+// The options and the positional words of `arguments` (the program's name first). Gives up with
+// status 3 on an unknown option or a missing value.
+Options parseOptions(const QStringList& arguments);
+// The request of a command line, checked against the command's own rules and options.
+Request requestOf(const Options& options);
+// requestOf(parseOptions(arguments)) without giving up: false and the failure instead.
+struct Failure;
+bool parseRequest(const QStringList& arguments, Request* request, Failure* failure);
+
+// "autori", "testate" or a four-digit year; gives up with status 3 on anything else.
+Archive archiveOf(const QString& word);
+// Exactly `count` arguments after the command; `usage` is the command's synopsis for the message.
+void requireArguments(const Options& options, qsizetype count, const char* usage);
+// An archive a command reads must be there, and be a regular file: the tool never creates one and
+// never follows a link.
+void requireArchive(const Archive& archive);
+
+// The line for an archive that could not be read.
+QString archiveFailure(const Archive& archive, const QString& cause);
+
+} // namespace cli

@@ -1,0 +1,343 @@
+// foliarium-cli's units run in-process: the command line understood into a request, the output sink
+// with its guard and its terminal escapes, and the commands on fixture folders with a console whose
+// streams are buffers.
+#include "clifixture.h"
+#include "support/testfiles.h"
+
+#include "cli/cli.h"
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/failure.h"
+#include "cli/request.h"
+#include "cli/sink.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace clitest;
+
+namespace {
+
+const QString kPassword = QStringLiteral("varcodiprovaok");
+
+struct Ran {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+} // namespace
+
+class TestCliUnits : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void requestOfCommandLine_data();
+    void requestOfCommandLine();
+    void visibleControls_data();
+    void visibleControls();
+    void cardTextEscapedOnTerminal_data();
+    void cardTextEscapedOnTerminal();
+    void checkClosingLine_data();
+    void checkClosingLine();
+    void linkInArchivePlaceNotFollowed_data();
+    void linkInArchivePlaceNotFollowed();
+    void outputRefused_data();
+    void outputRefused();
+    void outputNeverExecutable();
+    void outputWriteFailureGivesSystemCause();
+
+private:
+    Ran run(const QStringList& args, bool terminal = false);
+    QString file(const QString& name) const { return m_dir->filePath(name); }
+    QString outside(const QString& name) const { return m_outside->filePath(name); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_outside;
+};
+
+void TestCliUnits::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_outside = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid() && m_outside->isValid());
+    QVERIFY(QFile::copy(QStringLiteral(FOLIARIUM_SOURCE_DIR "/data/unins000.dll"), file("unins000.dll")));
+}
+
+Ran TestCliUnits::run(const QStringList& args, bool terminal) {
+    cli::BufferSink out(terminal);
+    cli::BufferSink err;
+    cli::Console console{out, err, -1, [](const QString&) { return std::optional<QString>(kPassword); }};
+    Ran r;
+    r.status = cli::run(QStringList{QStringLiteral("foliarium-cli"), QStringLiteral("--folder"), m_dir->path()} + args,
+                        console);
+    r.out = out.bytes();
+    r.err = err.bytes();
+    return r;
+}
+
+void TestCliUnits::requestOfCommandLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("command"); // empty: refused
+    QTest::addColumn<QString>("detail");  // the request in a few words, or the start of the message
+    QTest::newRow("check") << QStringList{"check"} << "check"
+                           << "";
+    QTest::newRow("search, criteria to their boxes")
+        << QStringList{"search", "--number", "2024", "testata=Sole", "AUTORE=rossi "} << "search"
+        << "2024.art numbers ,,,rossi ,Sole,,,,,";
+    QTest::newRow("show") << QStringList{"show", "--json", "testate", "12"} << "show"
+                          << "Testate.pro json 12";
+    QTest::newRow("export, inline format in capitals")
+        << QStringList{"export", "AUTORI", "--format=CSV", "--output", "a.csv"} << "export"
+        << "Autori.pro csv a.csv";
+    QTest::newRow("no command") << QStringList{} << ""
+                                << "manca il comando (check, search, show, export)";
+    QTest::newRow("--number elsewhere") << QStringList{"show", "--number", "autori", "1"} << ""
+                                        << "--number vale solo per search";
+    QTest::newRow("--json elsewhere") << QStringList{"export", "autori", "--format", "csv", "--json"} << ""
+                                      << "--json vale solo per search e show (per export: --format json)";
+    QTest::newRow("--output elsewhere") << QStringList{"search", "autori", "--output", "x"} << ""
+                                        << "--format e --output valgono solo per export";
+    QTest::newRow("--number and --json") << QStringList{"search", "--number", "--json", "autori"} << ""
+                                         << "--number e --json non vanno insieme";
+    QTest::newRow("show without number") << QStringList{"show", "autori"} << ""
+                                         << "argomenti mancanti: foliarium-cli show ARCHIVIO N";
+    QTest::newRow("check with an argument") << QStringList{"check", "autori"} << ""
+                                            << "argomento in più: autori";
+    QTest::newRow("card number 0") << QStringList{"show", "autori", "0"} << ""
+                                   << "numero di scheda non valido: 0";
+    QTest::newRow("repeated field") << QStringList{"search", "autori", "autore=a", "Autore=b"} << ""
+                                    << "campo ripetuto: Autore";
+    QTest::newRow("unknown format") << QStringList{"export", "2024", "--format", "ods"} << ""
+                                    << "formato sconosciuto: ods (xls, csv oppure json)";
+}
+
+void TestCliUnits::requestOfCommandLine() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, command);
+    QFETCH(QString, detail);
+    cli::Request request;
+    cli::Failure failure{cli::kOk, QString()};
+    const bool understood = cli::parseRequest(QStringList{QStringLiteral("foliarium-cli")} + args, &request, &failure);
+    if (command.isEmpty()) {
+        QVERIFY(!understood);
+        QCOMPARE(failure.status, cli::kUsage);
+        QCOMPARE(failure.message, detail + QStringLiteral(" (foliarium-cli --help per l'aiuto)"));
+        return;
+    }
+    QVERIFY2(understood, qPrintable(failure.message));
+    QCOMPARE(QLatin1String(request.command->name), command);
+    QStringList words;
+    if (request.archive)
+        words << request.archive->fileName;
+    if (command == QLatin1String("search"))
+        words << QLatin1String(request.withNumbers ? "numbers" : "lines") << request.boxTexts.join(QLatin1Char(','));
+    if (command == QLatin1String("show"))
+        words << QLatin1String(request.json ? "json" : "text") << QString::number(request.number);
+    if (command == QLatin1String("export"))
+        words << request.format << request.output;
+    QCOMPARE(words.join(QLatin1Char(' ')), detail);
+}
+
+void TestCliUnits::visibleControls_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain text and letters outside ASCII")
+        << QStringLiteral("Città € \"x\" \\ ~") << QStringLiteral("Città € \"x\" \\ ~");
+    QTest::newRow("ESC sequence and BEL") << QStringLiteral("a\x1b[2Jb\x07") << QStringLiteral("a\\x1b[2Jb\\x07");
+    QTest::newRow("tab stays") << QStringLiteral("a\tb") << QStringLiteral("a\tb");
+    QTest::newRow("CR, LF, NUL, 0x1f") << QString::fromLatin1("\r\n\0\x1f", 4)
+                                       << QStringLiteral("\\x0d\\x0a\\x00\\x1f");
+    QTest::newRow("DEL and the C1 codes")
+        << QStringLiteral("\x7f\u0080\u009b\u009f\u00a0") << QStringLiteral("\\x7f\\x80\\x9b\\x9f\u00a0");
+}
+
+void TestCliUnits::visibleControls() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(cli::visibleControls(text), shown);
+}
+
+void TestCliUnits::cardTextEscapedOnTerminal_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected"); // a piece of the output on a terminal
+    QTest::newRow("show: a line field") << QStringList{"show", "autori", "1"}
+                                        << "\nAutore: Verga\\x1b]0;titolo\\x07\\x1b[2J\n";
+    QTest::newRow("show: a memo, line by line")
+        << QStringList{"show", "autori", "1"} << "\nBiografia:\n    uno\\x1b[31m\n    due\\x08\\x7f\\x81\n";
+    QTest::newRow("search: the listing line")
+        << QStringList{"search", "--number", "autori"} << "1\tVerga\\x1b]0;titolo\\x07\\x1b[2J";
+}
+
+void TestCliUnits::cardTextEscapedOnTerminal() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    // 0x81 is undefined in Windows-1252: it reads as the C1 code U+0081.
+    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga\x1b]0;titolo\x07\x1b[2J"},
+                                                         {"Biografia", "uno\x1b[31m\r\ndue\x08\x7f\x81"}})));
+    const Ran onTerminal = run(args, true);
+    QCOMPARE(onTerminal.status, 0);
+    const QString shown = QString::fromUtf8(onTerminal.out);
+    QVERIFY2(shown.contains(expected), qPrintable(shown));
+    for (const QChar c : shown)
+        QVERIFY2(c == QLatin1Char('\n') || c == QLatin1Char('\t') || (c >= QChar(0x20) && c < QChar(0x7f)) ||
+                     c > QChar(0x9f),
+                 qPrintable(QString::number(c.unicode(), 16)));
+    // A pipe or a file gets the card's text as it stands.
+    const Ran piped = run(args, false);
+    QCOMPARE(piped.status, 0);
+    QVERIFY(piped.out.contains("Verga\x1b]0;titolo\x07\x1b[2J"));
+}
+
+void TestCliUnits::checkClosingLine_data() {
+    QTest::addColumn<QStringList>("archives");
+    QTest::addColumn<QString>("closing");
+    QTest::addColumn<int>("status");
+    QTest::newRow("no archive") << QStringList{} << "Esito: nessun archivio da controllare." << 0;
+    QTest::newRow("one sound archive") << QStringList{"Testate.pro"} << "Esito: 1 archivio integro." << 0;
+    QTest::newRow("three sound archives")
+        << QStringList{"Autori.pro", "Testate.pro", "2024.art"} << "Esito: 3 archivi integri." << 0;
+    QTest::newRow("one of two with a tail")
+        << QStringList{"Autori.pro", "2024.art+"} << "Esito: 1 archivio su 2 da controllare." << 1;
+}
+
+void TestCliUnits::checkClosingLine() {
+    QFETCH(QStringList, archives);
+    QFETCH(QString, closing);
+    QFETCH(int, status);
+    for (QString name : archives) {
+        const bool tail = name.endsWith(QLatin1Char('+'));
+        name.remove(QLatin1Char('+'));
+        const CardLayout& layout = name.startsWith(QLatin1String("Autori"))    ? kAutore
+                                   : name.startsWith(QLatin1String("Testate")) ? kTestata
+                                                                               : kArticolo;
+        QVERIFY(writeFile(file(name), card(layout, {}) + (tail ? QByteArray(7, 'x') : QByteArray())));
+    }
+    const Ran r = run({QStringLiteral("check")});
+    QCOMPARE(r.status, status);
+    const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.last(), closing);
+}
+
+void TestCliUnits::linkInArchivePlaceNotFollowed_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message"); // on standard output for check, on standard error otherwise
+    const QString refused = QStringLiteral("foliarium-cli: al posto dell'archivio {folder}/Autori.pro c'è un "
+                                           "collegamento simbolico: il programma non lo segue\n");
+    QTest::newRow("check") << QStringList{"check"} << 1
+                           << "Autori.pro: è un collegamento simbolico a {target}, non un file (il programma non lo "
+                              "segue); da controllare\n";
+    QTest::newRow("show") << QStringList{"show", "autori", "1"} << 4 << refused;
+    QTest::newRow("search") << QStringList{"search", "autori"} << 4 << refused;
+    QTest::newRow("export") << QStringList{"export", "autori", "--format", "json"} << 4 << refused;
+}
+
+void TestCliUnits::linkInArchivePlaceNotFollowed() {
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QString target = outside(QStringLiteral("elsewhere.pro"));
+    QVERIFY(writeFile(target, card(kAutore, {{"Autore", "fuori"}})));
+    QVERIFY(QFile::link(target, file("Autori.pro")));
+    message.replace(QStringLiteral("{folder}"), m_dir->path()).replace(QStringLiteral("{target}"), target);
+    const Ran r = run(args);
+    QCOMPARE(r.status, status);
+    QVERIFY2(QString::fromUtf8(status == 1 ? r.out : r.err).contains(message), (r.out + r.err).constData());
+    QVERIFY(!r.out.contains("fuori"));
+}
+
+void TestCliUnits::outputRefused_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("message");
+    const QString programFile = QStringLiteral("{output} è un file del programma: scegliere un altro file di uscita");
+    QTest::newRow("the program") << "{folder}/Foliarium" << programFile;
+    QTest::newRow("the tool, named in other capitals") << "{folder}/FOLIARIUM-CLI" << programFile;
+    QTest::newRow("the guide") << "{folder}/Guida.pdf" << programFile;
+    QTest::newRow("the program through a link") << "{outside}/link-to-program" << programFile;
+    QTest::newRow("the store through a hard link") << "{outside}/hard-link-to-store" << programFile;
+    QTest::newRow("the running tool through a link, wherever it is") << "{outside}/link-to-tool" << programFile;
+    QTest::newRow("a folder") << "{outside}/folder"
+                              << "impossibile scrivere il file {output}: è una cartella, non un file normale";
+    QTest::newRow("a FIFO") << "{outside}/fifo"
+                            << "impossibile scrivere il file {output}: è una FIFO, non un file normale";
+    QTest::newRow("a device") << "/dev/full"
+                              << "impossibile scrivere il file {output}: è un dispositivo, non un file normale";
+}
+
+void TestCliUnits::outputRefused() {
+    QFETCH(QString, output);
+    QFETCH(QString, message);
+    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "x;echo preso >/tmp/f;#"}})));
+    for (const char* name : {"Foliarium", "foliarium-cli", "Guida.pdf"}) {
+        QVERIFY(writeFile(file(QLatin1String(name)), "#!/bin/sh\necho programma\n"));
+        QVERIFY(QFile::setPermissions(file(QLatin1String(name)),
+                                      QFile::permissions(file(QLatin1String(name))) | QFile::ExeOwner));
+    }
+    QVERIFY(QFile::link(file("Foliarium"), outside("link-to-program")));
+    QVERIFY(::link(QFile::encodeName(file("unins000.dll")).constData(),
+                   QFile::encodeName(outside("hard-link-to-store")).constData()) == 0);
+    QVERIFY(QFile::link(QCoreApplication::applicationFilePath(), outside("link-to-tool")));
+    QVERIFY(QDir(m_outside->path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(::mkfifo(QFile::encodeName(outside("fifo")).constData(), 0600) == 0);
+    output.replace(QStringLiteral("{folder}"), m_dir->path()).replace(QStringLiteral("{outside}"), m_outside->path());
+    message.replace(QStringLiteral("{output}"), output);
+    const QStringList before = folderState(m_dir->path());
+    const QStringList outsideBefore = folderState(m_outside->path());
+
+    const Ran r = run({QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format"),
+                       QStringLiteral("csv"), QStringLiteral("--output"), output});
+    QCOMPARE(r.status, 4);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(QString::fromUtf8(r.err), QStringLiteral("foliarium-cli: ") + message + QLatin1Char('\n'));
+    QCOMPARE(folderState(m_dir->path()), before);
+    QCOMPARE(folderState(m_outside->path()), outsideBefore);
+}
+
+void TestCliUnits::outputNeverExecutable() {
+    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "x;echo preso >/tmp/f;#"}})));
+    const QString target = outside(QStringLiteral("script"));
+    QVERIFY(writeFile(target, "#!/bin/sh\n"));
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0755) == 0);
+    const Ran r = run({QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format"),
+                       QStringLiteral("csv"), QStringLiteral("--output"), target});
+    QCOMPARE(r.status, 0);
+    QVERIFY(readFile(target).startsWith("Numero,"));
+    QCOMPARE(modeOf(target) & 0111, mode_t(0));
+}
+
+void TestCliUnits::outputWriteFailureGivesSystemCause() {
+    // A file size limit makes the write fail with the system's EFBIG; the earlier file stays.
+    QByteArray archive;
+    for (int i = 0; i < 20; ++i)
+        archive += card(kAutore, {{"Autore", QByteArray(40, 'a')}, {"Biografia", QByteArray(400, 'b')}});
+    QVERIFY(writeFile(file("Autori.pro"), archive));
+    const QString target = outside(QStringLiteral("autori.csv"));
+    QVERIFY(writeFile(target, "earlier"));
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved {};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    const Ran r = run({QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format"),
+                       QStringLiteral("csv"), QStringLiteral("--output"), target});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    QCOMPARE(r.status, 4);
+    QVERIFY2(r.err.startsWith("foliarium-cli: impossibile scrivere il file " + QFile::encodeName(target)), r.err);
+    QVERIFY2(r.err.contains(QByteArray(std::strerror(EFBIG))), r.err);
+    QCOMPARE(readFile(target), QByteArray("earlier"));
+}
+
+QTEST_GUILESS_MAIN(TestCliUnits)
+#include "tst_cliunits.moc"
