@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     };
 
     const double ours = bestSeconds(
-        removeTarget, [&] { return attachments::copyFile(source, target) == attachments::CopyOutcome::Copied; });
+        removeTarget, [&] { return attachments::copyFile(source, target); });
     const double cpSync = bestSeconds(removeTarget, [&] {
         return run(QStringLiteral("cp"), {source, target}) && run(QStringLiteral("sync"), {target});
     });

@@ -1,7 +1,7 @@
-// The password decoder on any text read from the store: it gives a password or refuses with a
-// ConversionError, never anything else; a store value of hexadecimal digits always decodes, and
-// encoding the password gives those digits back (the first 255 pairs, in capitals). Any text that
-// fits the scrambler comes back unchanged from encoding and decoding.
+// The password decoder on any text read from the store: it gives a password or refuses, leaving no
+// part of one behind; a store value of hexadecimal digits always decodes, and encoding the password
+// gives those digits back (the first 255 pairs, in capitals). Any text that fits the scrambler comes
+// back unchanged from encoding and decoding.
 #include "core/scrambler.h"
 
 #include <QString>
@@ -42,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         allHex = allHex && isHex(input[i]);
 
     QString password;
-    try {
-        password = Crypt::DecodeText(input);
-    } catch (const Crypt::ConversionError&) {
+    if (!Crypt::DecodeText(input, password)) {
         if (allHex)
             failure("hexadecimal digits refused", input);
+        if (!password.isEmpty())
+            failure("a refused value left part of a password", input);
         return 0;
     }
     if (!allHex)
@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (Crypt::EncodeText(password) != input.left(pairs * 2).toUpper())
         failure("encoding the password does not give the store value back", input);
 
-    if (Crypt::fitsScrambler(input) && Crypt::DecodeText(Crypt::EncodeText(input)) != input)
+    QString again;
+    if (Crypt::fitsScrambler(input) && (!Crypt::DecodeText(Crypt::EncodeText(input), again) || again != input))
         failure("a password that fits did not survive the scrambler", input);
     return 0;
 }

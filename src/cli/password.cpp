@@ -98,17 +98,14 @@ void requirePassword(const Options& o, Console& console) {
             usageError(QStringLiteral("nessun terminale da cui chiedere la password: usare --password-file FILE"));
         typed = *asked;
     }
-    const passwordcheck::Verdict verdict = passwordcheck::checkPassword(passwordcheck::storePath(), typed);
+    bool correct = false;
+    const bool readable = passwordcheck::checkPassword(passwordcheck::storePath(), typed, &correct);
     text::wipe(typed);
-    switch (verdict) {
-    case passwordcheck::Verdict::Correct:
-        return;
-    case passwordcheck::Verdict::Wrong:
-        throw Failure{kWrongPassword, QStringLiteral("Attenzione: password errata.")};
-    case passwordcheck::Verdict::StoreDamaged:
+    if (!readable)
         unavailable(QStringLiteral("Attenzione: si è verificato un errore durante la procedura di lettura della "
                                    "password. Si consiglia di reinstallare il software."));
-    }
+    if (!correct)
+        throw Failure{kWrongPassword, QStringLiteral("Attenzione: password errata.")};
 }
 
 } // namespace cli

@@ -61,12 +61,12 @@ bool sameFile(const QString& a, const QString& b) {
            sameStat(sa, sb);
 }
 
-CopyOutcome copyFile(const QString& source, const QString& target, const SafeFileWriter::CopyProgress& progress,
-                     QString* error) {
+bool copyFile(const QString& source, const QString& target, const SafeFileWriter::CopyProgress& progress,
+              QString* error) {
     auto failed = [&](const QString& why) {
         if (error)
             *error = why;
-        return CopyOutcome::Failed;
+        return false;
     };
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -75,7 +75,7 @@ CopyOutcome copyFile(const QString& source, const QString& target, const SafeFil
     struct stat to {};
     if (::fstat(in, &from) == 0 && ::stat(QFile::encodeName(target).constData(), &to) == 0 && sameStat(from, to)) {
         ::close(in);
-        return CopyOutcome::SameFile;
+        return true; // the chosen file is the target itself
     }
     if (!S_ISREG(from.st_mode)) {
         ::close(in);
@@ -84,11 +84,7 @@ CopyOutcome copyFile(const QString& source, const QString& target, const SafeFil
     SafeFileWriter out(target);
     const bool copied = out.open() && out.copyFrom(in, progress) && out.commit();
     ::close(in);
-    if (copied)
-        return CopyOutcome::Copied;
-    if (out.cancelled())
-        return CopyOutcome::Cancelled;
-    return failed(out.errorString());
+    return copied || failed(out.errorString());
 }
 
 } // namespace attachments

@@ -28,17 +28,12 @@ bool isPlainFileName(QStringView name);
 // True when both paths name one file (the same file reached twice, or two links to it).
 bool sameFile(const QString& a, const QString& b);
 
-enum class CopyOutcome {
-    Copied,
-    SameFile,  // the chosen file is the target itself: nothing to copy
-    Cancelled, // nothing left behind, the target as it was
-    Failed     // nothing left behind, the target as it was; `error` says why
-};
-
 // Copies `source` over `target` through a temporary file beside the target, renamed into place only
-// when the whole copy has reached the disk. `progress` may cancel.
-CopyOutcome copyFile(const QString& source, const QString& target, const SafeFileWriter::CopyProgress& progress = {},
-                     QString* error = nullptr);
+// when the whole copy has reached the disk. True when copied, or when the chosen file is the target
+// itself (nothing to copy). False when it failed or `progress` cancelled it: nothing is left behind,
+// the target is as it was, and `error` says why ("copy cancelled" for a cancel).
+bool copyFile(const QString& source, const QString& target, const SafeFileWriter::CopyProgress& progress = {},
+              QString* error = nullptr);
 
 } // namespace attachments
 

@@ -32,12 +32,18 @@ bool matchesStored(QStringView decodedStored, QStringView typed) {
     return match;
 }
 
-Verdict checkPassword(const QString& storePath, QStringView typed) {
-    try {
-        return matchesStored(Crypt::DecodeText(readStoredValue(storePath)), typed) ? Verdict::Correct : Verdict::Wrong;
-    } catch (const Crypt::ConversionError&) {
-        return Verdict::StoreDamaged;
+bool checkPassword(const QString& storePath, QStringView typed, bool* correct, QString* error) {
+    *correct = false;
+    QString stored;
+    QString cause;
+    if (!Crypt::DecodeText(readStoredValue(storePath), stored, &cause)) {
+        if (error)
+            *error = storePath + QStringLiteral(": ") + cause;
+        return false;
     }
+    *correct = matchesStored(stored, typed);
+    text::wipe(stored);
+    return true;
 }
 
 } // namespace passwordcheck

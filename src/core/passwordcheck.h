@@ -23,13 +23,9 @@ QString plainForm(QStringView typed);
 // blank (nothing left after trimming) never matches, whatever the store holds.
 bool matchesStored(QStringView decodedStored, QStringView typed);
 
-enum class Verdict {
-    Correct,
-    Wrong,        // also when the store or its value is missing: then no password matches
-    StoreDamaged, // the stored value is not hexadecimal
-};
-
-// The whole check as the password window makes it, store read afresh.
-Verdict checkPassword(const QString& storePath, QStringView typed);
+// The whole check as the password window makes it, store read afresh: `correct` tells whether the typed
+// password opens the program (never when the store or its value is missing). False when the store is
+// damaged (its value is not hexadecimal): `error` says why, and no password is correct.
+bool checkPassword(const QString& storePath, QStringView typed, bool* correct, QString* error = nullptr);
 
 } // namespace passwordcheck

@@ -39,21 +39,26 @@ QString EncodeText(QStringView text) {
     return out;
 }
 
-QString DecodeText(QStringView hex) {
+bool DecodeText(QStringView hex, QString& out, QString* error) {
     const qsizetype pairs = std::min<qsizetype>(hex.size() / 2, kMaxLength);
-    QString out;
+    out.clear();
     out.reserve(pairs);
     quint16 key = kStartKey;
     for (qsizetype i = 0; i < pairs; ++i) {
         const int hi = hexDigit(hex[2 * i]);
         const int lo = hexDigit(hex[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-            throw ConversionError("not a hexadecimal pair");
+        if (hi < 0 || lo < 0) {
+            out.fill(QChar(u' ')); // no part of a password outlives a failed decoding
+            out.clear();
+            if (error)
+                *error = QStringLiteral("not a hexadecimal pair at %1").arg(2 * i + 1);
+            return false;
+        }
         const quint8 c = quint8(hi * 16 + lo);
         out.append(QChar(char16_t(c ^ (key >> 8))));
         key = nextKey(key, c);
     }
-    return out;
+    return true;
 }
 
 bool fitsScrambler(QStringView text) {

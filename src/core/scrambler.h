@@ -4,20 +4,13 @@
 #include <QString>
 #include <QStringView>
 
-#include <stdexcept>
-
 namespace Crypt {
-
-class ConversionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Each character (low 8 bits, at most 255 characters) becomes two upper-case hex digits.
 QString EncodeText(QStringView text);
-// Pairs of hex digits (either case) back to text; an odd last digit is ignored.
-// Throws ConversionError for a pair that is not hexadecimal.
-QString DecodeText(QStringView hex);
+// Pairs of hex digits (either case) back to `text`; an odd last digit is ignored. False for a pair that
+// is not hexadecimal (a damaged store): `text` is then empty and `error` says where.
+bool DecodeText(QStringView hex, QString& text, QString* error = nullptr);
 
 // True when a password survives the scrambler: at most 255 characters, each with code <= 255.
 bool fitsScrambler(QStringView text);

@@ -265,6 +265,7 @@ bool TfrmAllegaCartella::copyIntoFolder(const QString& source, const QString& na
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<QProgressDialog> progress;
+    bool cancelled = false;
     auto report = [&](qint64 copied, qint64 total) {
         if (!progress && clock.elapsed() >= g_progressDelay) {
             progress = std::make_unique<QProgressDialog>(kCopyProgress, QStringLiteral("Annulla"), 0, 1000, this);
@@ -281,21 +282,15 @@ bool TfrmAllegaCartella::copyIntoFolder(const QString& source, const QString& na
         progress->setValue(total > 0 ? int(copied * 1000 / total) : 0);
         // Keeps the windows painted and lets the user press "Annulla".
         QApplication::processEvents();
-        return !progress->wasCanceled();
+        cancelled = progress->wasCanceled();
+        return !cancelled;
     };
     QString error;
-    const attachments::CopyOutcome outcome = attachments::copyFile(source, target, report, &error);
+    const bool copied = attachments::copyFile(source, target, report, &error);
     progress.reset();
-    switch (outcome) {
-    case attachments::CopyOutcome::Copied:
-    case attachments::CopyOutcome::SameFile:
+    if (copied)
         return true;
-    case attachments::CopyOutcome::Cancelled:
-        return false;
-    case attachments::CopyOutcome::Failed:
-        break;
-    }
-    return failed(error);
+    return cancelled ? false : failed(error); // a copy the user stopped needs no word
 }
 
 void TfrmAllegaCartella::btnApriClick(int slot) {

@@ -187,46 +187,47 @@ bool TfrmCambiaPassword::txtConfermaKeyDown(QKeyEvent* key) {
 
 void TfrmCambiaPassword::cmdOKClick() {
     const QString store = passwordcheck::storePath();
-    try {
-        if (!matchesStoredPassword(store, lblMemory, txtPasswordOld->text())) {
-            showMessage(this, MessageKind::Plain, kVecchiaErrata);
-            wipeSecret(txtPasswordOld);
-            txtPasswordOld->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        // Case counts here: the user must type the same thing twice.
-        if (text::trimmed(txtPasswordNew->text()) != text::trimmed(txtConferma->text())) {
-            showMessage(this, MessageKind::Plain, kNonConfermata);
-            wipeSecret(txtPasswordNew);
-            wipeSecret(txtConferma);
-            txtPasswordNew->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        QString plain = passwordcheck::plainForm(txtPasswordNew->text());
-        if (!Crypt::fitsScrambler(plain)) {
-            text::wipe(plain);
-            showMessage(this, MessageKind::Plain, kNonAmmessa);
-            wipeSecret(txtPasswordNew);
-            wipeSecret(txtConferma);
-            txtPasswordNew->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        lblMemory->setText(Crypt::EncodeText(plain));
-        text::wipe(plain);
-        const QString value = text::trimmed(lblMemory->text());
-        const bool written = ini::writeValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), value);
-        wipeSecret(lblMemory);
-        if (!written) {
-            showMessage(this, MessageKind::Plain, kErroreModifica);
-            return;
-        }
-        showMessage(this, MessageKind::Plain, kCompletata);
-        close();
-    } catch (const std::exception& e) {
-        wipeSecret(lblMemory);
-        io::logFailure(store + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+    bool match = false;
+    QString cause;
+    if (!matchesStoredPassword(store, lblMemory, txtPasswordOld->text(), &match, &cause)) {
+        io::logFailure(cause);
         showMessage(this, MessageKind::Plain, kErroreModifica);
+        return;
     }
+    if (!match) {
+        showMessage(this, MessageKind::Plain, kVecchiaErrata);
+        wipeSecret(txtPasswordOld);
+        txtPasswordOld->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Case counts here: the user must type the same thing twice.
+    if (text::trimmed(txtPasswordNew->text()) != text::trimmed(txtConferma->text())) {
+        showMessage(this, MessageKind::Plain, kNonConfermata);
+        wipeSecret(txtPasswordNew);
+        wipeSecret(txtConferma);
+        txtPasswordNew->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QString plain = passwordcheck::plainForm(txtPasswordNew->text());
+    if (!Crypt::fitsScrambler(plain)) {
+        text::wipe(plain);
+        showMessage(this, MessageKind::Plain, kNonAmmessa);
+        wipeSecret(txtPasswordNew);
+        wipeSecret(txtConferma);
+        txtPasswordNew->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    lblMemory->setText(Crypt::EncodeText(plain));
+    text::wipe(plain);
+    const QString value = text::trimmed(lblMemory->text());
+    const bool written = ini::writeValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), value);
+    wipeSecret(lblMemory);
+    if (!written) {
+        showMessage(this, MessageKind::Plain, kErroreModifica);
+        return;
+    }
+    showMessage(this, MessageKind::Plain, kCompletata);
+    close();
 }
 
 void TfrmCambiaPassword::cmdEsciClick() {

@@ -116,19 +116,21 @@ bool TfrmPassword::txtPasswordKeyDown(QKeyEvent* key) {
 
 void TfrmPassword::cmdOKClick() {
     const QString store = passwordcheck::storePath();
-    try {
-        if (matchesStoredPassword(store, lblMemory, txtPassword->text())) {
-            wipeSecret(txtPassword);
-            handOver(this, longLived().avvio);
-            return;
-        }
-        showMessage(this, MessageKind::Plain, kPasswordErrata);
-        wipeSecret(txtPassword);
-        txtPassword->setFocus(Qt::OtherFocusReason);
-    } catch (const std::exception& e) {
-        io::logFailure(store + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+    bool match = false;
+    QString cause;
+    if (!matchesStoredPassword(store, lblMemory, txtPassword->text(), &match, &cause)) {
+        io::logFailure(cause);
         showMessage(this, MessageKind::Plain, kErroreLettura);
+        return;
     }
+    if (match) {
+        wipeSecret(txtPassword);
+        handOver(this, longLived().avvio);
+        return;
+    }
+    showMessage(this, MessageKind::Plain, kPasswordErrata);
+    wipeSecret(txtPassword);
+    txtPassword->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmPassword::cmdEsciClick() {

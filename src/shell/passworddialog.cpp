@@ -36,17 +36,22 @@ void PasswordDialog::paintEvent(QPaintEvent*) {
     paintSteelBlueGradient(p, rect());
 }
 
-bool matchesStoredPassword(const QString& store, QLabel* scratch, const QString& typed) {
-    try {
-        scratch->setText(passwordcheck::readStoredValue(store));
-        scratch->setText(Crypt::DecodeText(scratch->text()));
-    } catch (...) {
+bool matchesStoredPassword(const QString& store, QLabel* scratch, const QString& typed, bool* match, QString* error) {
+    *match = false;
+    scratch->setText(passwordcheck::readStoredValue(store));
+    QString decoded;
+    QString cause;
+    const bool readable = Crypt::DecodeText(scratch->text(), decoded, &cause);
+    scratch->setText(decoded);
+    text::wipe(decoded);
+    if (!readable) {
         wipeSecret(scratch);
-        throw;
+        *error = store + QStringLiteral(": ") + cause;
+        return false;
     }
-    const bool match = passwordcheck::matchesStored(scratch->text(), typed);
+    *match = passwordcheck::matchesStored(scratch->text(), typed);
     wipeSecret(scratch);
-    return match;
+    return true;
 }
 
 void wipeSecret(QLabel* label) {

@@ -13,8 +13,9 @@ void wipeSecret(QLineEdit* box);
 
 // The check of both password windows: the store's value goes into the hidden label `scratch`, is
 // decoded there and compared, trimmed, with the typed text (trimmed, a-z upper-cased). Then the
-// decoded password leaves the label and every buffer that held it. Throws when it cannot be decoded.
-bool matchesStoredPassword(const QString& store, QLabel* scratch, const QString& typed);
+// decoded password leaves the label and every buffer that held it. `match` tells the outcome; false
+// when the store's value cannot be decoded (a damaged store), with the cause in `error`.
+bool matchesStoredPassword(const QString& store, QLabel* scratch, const QString& typed, bool* match, QString* error);
 
 class PasswordDialog : public QWidget {
     Q_OBJECT

@@ -129,7 +129,7 @@ private slots:
                                                        lastTotal = total;
                                                        return true;
                                                    });
-        QCOMPARE(outcome, attachments::CopyOutcome::Copied);
+        QVERIFY(outcome);
         QVERIFY(readFile(dir.filePath("target.tif")) == bytes);
         QCOMPARE(lastCopied, bytes.size());
         QCOMPARE(lastTotal, bytes.size());
@@ -168,9 +168,10 @@ private slots:
         const auto outcome = attachments::copyFile(
             source, target,
             [&](qint64, qint64) { return !cause.startsWith("cancel") || calls++ < cause.right(1).toInt(); }, &error);
-        QCOMPARE(outcome,
-                 cause.startsWith("cancel") ? attachments::CopyOutcome::Cancelled : attachments::CopyOutcome::Failed);
-        if (outcome == attachments::CopyOutcome::Failed)
+        QVERIFY(!outcome);
+        if (cause.startsWith("cancel"))
+            QVERIFY2(error.contains("copy cancelled"), qPrintable(error));
+        else
             QVERIFY2(error.contains(cause == "missing" || cause == "folder" ? source : target), qPrintable(error));
         QCOMPARE(readFile(target), QByteArray("the file that was there"));
         QCOMPARE(QDir(dir.filePath("Documenti_Allegati")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.pdf"});
@@ -183,10 +184,8 @@ private slots:
         QVERIFY(writeFile(dir.filePath("a.pdf"), bytes));
         QVERIFY(QFile::link(dir.filePath("a.pdf"), dir.filePath("link.pdf")));
         io::injectFaults({0, 28, true, 5}); // any write or flush would fail
-        QCOMPARE(attachments::copyFile(dir.filePath("a.pdf"), dir.filePath("a.pdf")),
-                 attachments::CopyOutcome::SameFile);
-        QCOMPARE(attachments::copyFile(dir.filePath("link.pdf"), dir.filePath("a.pdf")),
-                 attachments::CopyOutcome::SameFile);
+        QVERIFY(attachments::copyFile(dir.filePath("a.pdf"), dir.filePath("a.pdf")));
+        QVERIFY(attachments::copyFile(dir.filePath("link.pdf"), dir.filePath("a.pdf")));
         QVERIFY(readFile(dir.filePath("a.pdf")) == bytes);
     }
 
@@ -199,13 +198,11 @@ private slots:
         QTemporaryDir dir;
         const QByteArray bytes = randomBytes((3 << 20) + 77, 13);
         QVERIFY(writeFile(other.filePath("a.pdf"), bytes));
-        QCOMPARE(attachments::copyFile(other.filePath("a.pdf"), dir.filePath("a.pdf")),
-                 attachments::CopyOutcome::Copied);
+        QVERIFY(attachments::copyFile(other.filePath("a.pdf"), dir.filePath("a.pdf")));
         QVERIFY(readFile(dir.filePath("a.pdf")) == bytes);
         io::injectFaults({(1 << 20) + 5, 28, false, 5});
         QVERIFY(writeFile(other.filePath("a.pdf"), randomBytes(3 << 20, 14)));
-        QCOMPARE(attachments::copyFile(other.filePath("a.pdf"), dir.filePath("a.pdf")),
-                 attachments::CopyOutcome::Failed);
+        QVERIFY(!attachments::copyFile(other.filePath("a.pdf"), dir.filePath("a.pdf")));
         QVERIFY(readFile(dir.filePath("a.pdf")) == bytes);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.pdf"});
     }
@@ -216,8 +213,7 @@ private slots:
         QVERIFY(writeFile(dir.filePath("a.pdf"), "new"));
         QVERIFY(QDir(dir.path()).mkpath("Documenti_Allegati/a.pdf"));
         QVERIFY(writeFile(dir.filePath("Documenti_Allegati/a.pdf/inside"), "kept"));
-        QCOMPARE(attachments::copyFile(dir.filePath("a.pdf"), dir.filePath("Documenti_Allegati/a.pdf")),
-                 attachments::CopyOutcome::Failed);
+        QVERIFY(!attachments::copyFile(dir.filePath("a.pdf"), dir.filePath("Documenti_Allegati/a.pdf")));
         QCOMPARE(readFile(dir.filePath("Documenti_Allegati/a.pdf/inside")), QByteArray("kept"));
     }
 

@@ -58,11 +58,11 @@ private slots:
     void checkPassword_data() {
         QTest::addColumn<QByteArray>("store"); // file content; "-" for no file
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("verdict");
+        QTest::addColumn<int>("verdict"); // 1 correct, 0 wrong, -1 store damaged
         const QByteArray installed =
             "[Accesso]\r\nValore=" + Crypt::EncodeText(QStringLiteral("VARCODIPROVAOK")).toLatin1() + "\r\n";
-        const int correct = int(passwordcheck::Verdict::Correct);
-        const int wrong = int(passwordcheck::Verdict::Wrong);
+        const int correct = 1;
+        const int wrong = 0;
         QTest::newRow("installed, right") << installed << QStringLiteral(" VarCodiProvaOk") << correct;
         QTest::newRow("installed, empty typed") << installed << QString() << wrong;
         QTest::newRow("no store, empty typed") << QByteArray("-") << QString() << wrong;
@@ -72,8 +72,7 @@ private slots:
         QTest::newRow("value of blanks, blank typed")
             << "[Accesso]\r\nValore=" + Crypt::EncodeText(QStringLiteral("   ")).toLatin1() + "\r\n"
             << QStringLiteral(" ") << wrong;
-        QTest::newRow("not hexadecimal") << QByteArray("[Accesso]\r\nValore=ZZ\r\n") << QStringLiteral("x")
-                                         << int(passwordcheck::Verdict::StoreDamaged);
+        QTest::newRow("not hexadecimal") << QByteArray("[Accesso]\r\nValore=ZZ\r\n") << QStringLiteral("x") << -1;
     }
     void checkPassword() {
         QFETCH(QByteArray, store);
@@ -83,7 +82,12 @@ private slots:
         const QString path = dir.filePath(QLatin1String(passwordcheck::kStoreFile));
         if (store != "-")
             QVERIFY(writeFile(path, store));
-        QCOMPARE(int(passwordcheck::checkPassword(path, typed)), verdict);
+        bool correct = true;
+        QString error;
+        const bool readable = passwordcheck::checkPassword(path, typed, &correct, &error);
+        QCOMPARE(readable ? int(correct) : -1, verdict);
+        if (!readable)
+            QVERIFY2(error.contains(path), qPrintable(error));
     }
 };
 

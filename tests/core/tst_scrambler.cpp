@@ -4,6 +4,14 @@
 #include <QRegularExpression>
 #include <QTest>
 
+namespace {
+// The decoded text, or "<not decoded>" (never a decoded password: it holds characters above 'Z').
+QString decoded(const QString& hex) {
+    QString text;
+    return Crypt::DecodeText(hex, text) ? text : QStringLiteral("<not decoded>");
+}
+} // namespace
+
 class TestScrambler : public QObject {
     Q_OBJECT
 private slots:
@@ -23,8 +31,8 @@ private slots:
         QFETCH(QString, plain);
         QFETCH(QString, hex);
         QCOMPARE(Crypt::EncodeText(plain), hex);
-        QCOMPARE(Crypt::DecodeText(hex), plain);
-        QCOMPARE(Crypt::DecodeText(hex.toLower()), plain);
+        QCOMPARE(decoded(hex), plain);
+        QCOMPARE(decoded(hex.toLower()), plain);
     }
 
     void roundTripsEveryByteValue() {
@@ -35,24 +43,30 @@ private slots:
             const QString hex = Crypt::EncodeText(text);
             QCOMPARE(hex.size(), 2 * length);
             QVERIFY(!hex.contains(QRegularExpression(QStringLiteral("[^0-9A-F]"))));
-            QCOMPARE(Crypt::DecodeText(hex), text);
+            QCOMPARE(decoded(hex), text);
         }
         QString all;
         for (int b = 0; b < 255; ++b)
             all.append(QChar(char16_t(b)));
-        QCOMPARE(Crypt::DecodeText(Crypt::EncodeText(all)), all);
+        QCOMPARE(decoded(Crypt::EncodeText(all)), all);
         all.remove(0, 1).append(QChar(char16_t(255)));
-        QCOMPARE(Crypt::DecodeText(Crypt::EncodeText(all)), all);
+        QCOMPARE(decoded(Crypt::EncodeText(all)), all);
     }
 
     void oddLengthIgnoresLastDigit() {
-        QCOMPARE(Crypt::DecodeText(QStringLiteral("443572571E0AFC776DF7A10E5BD7F")), QStringLiteral("VARCODIPROVAOK"));
-        QCOMPARE(Crypt::DecodeText(QStringLiteral("5")), QString());
+        QCOMPARE(decoded(QStringLiteral("443572571E0AFC776DF7A10E5BD7F")), QStringLiteral("VARCODIPROVAOK"));
+        QCOMPARE(decoded(QStringLiteral("5")), QString());
     }
 
     void nonHexPairFails() {
-        QVERIFY_THROWS_EXCEPTION(Crypt::ConversionError, Crypt::DecodeText(QStringLiteral("44G5")));
-        QVERIFY_THROWS_EXCEPTION(Crypt::ConversionError, Crypt::DecodeText(QStringLiteral("4 ")));
+        for (const QString& hex :
+             {QStringLiteral("44G5"), QStringLiteral("4 "), QStringLiteral("443572571E0AFC776DF7A10E5BDZ")}) {
+            QString text = QStringLiteral("earlier");
+            QString error;
+            QVERIFY(!Crypt::DecodeText(hex, text, &error));
+            QVERIFY(text.isEmpty()); // nothing half decoded is handed back
+            QVERIFY2(error.contains("hexadecimal"), qPrintable(error));
+        }
     }
 
     void whatFitsTheScrambler() {

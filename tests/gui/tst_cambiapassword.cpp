@@ -133,7 +133,9 @@ private slots:
 
         QCOMPARE(f.messages.count(), 1);
         QCOMPARE(f.messages.last().kind, MessageKind::Plain);
-        QCOMPARE(Crypt::DecodeText(storedValue(f)), stored);
+        QString decoded;
+        QVERIFY(Crypt::DecodeText(storedValue(f), decoded));
+        QCOMPARE(decoded, stored);
         if (outcome != Outcome::Changed)
             QCOMPARE(storeBytes(f), before);
         // Whatever the outcome, no form of the password stays in the hidden label after the check.
