@@ -4,6 +4,7 @@
 #include "search.h"
 #include "text.h"
 
+#include <cerrno>
 #include <limits>
 
 std::vector<workbook::Column> workbookColumns(const ExportTable& table) {
@@ -22,6 +23,17 @@ std::vector<const FieldSpec*> exportedFields(const ExportTable& table) {
     return out;
 }
 
+namespace {
+int& cardsBeforeReadFailure() {
+    static int cards = -1;
+    return cards;
+}
+} // namespace
+
+void injectExportReadFailure(int cards) {
+    cardsBeforeReadFailure() = cards;
+}
+
 ExportRows::ExportRows(const ExportTable& table) : m_table(table), m_fields(exportedFields(table)) {}
 
 bool ExportRows::read(const QString& archivePath, QString* error) {
@@ -33,6 +45,8 @@ bool ExportRows::read(const QString& archivePath, QString* error) {
         scanCards(archivePath, *m_table.layout, [&](const char* card, qint64) {
             if (m_cards == std::numeric_limits<int>::max())
                 throw RecordFileError("too many cards for one grid");
+            if (m_cards == cardsBeforeReadFailure())
+                throw RecordFileError(archivePath, "read failed", EIO);
             for (const FieldSpec* f : m_fields) {
                 const char* start = card + f->offset;
                 const QByteArrayView value = text::trimmedBytes(QByteArrayView(start, storedLength(start, f->width)));

@@ -117,6 +117,10 @@ private:
     std::vector<quint32> m_ends; // where each field ends in m_text, card by card
 };
 
+// Fault injection (tests): reading an archive for an export fails with EIO after `cards` cards, as a
+// share that drops in the middle of a read; a negative number restores normal reads.
+void injectExportReadFailure(int cards);
+
 // Writes the workbook of the archive at `archivePath` straight from its cards (no grid, no edits), as
 // the export window does with the grid untouched: an empty archive gives the grid's empty rows.
 // False with the cause in `error` when the archive cannot be read or the workbook cannot be written;
