@@ -10,9 +10,16 @@
 
 #include <QFont>
 #include <QFrame>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -22,6 +29,13 @@ const QString RecordEditor::kCardAdded = QStringLiteral("La scheda corrente è s
 const QString RecordEditor::kCardOverwritten =
     QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
 const QString RecordEditor::kReady = QStringLiteral("Pronto per archiviare una nuova scheda...");
+QString memoCutWarning(const QString& field, int limit) {
+    return QStringLiteral("Attenzione: il campo \"%1\" può contenere al massimo %2 caratteri (ogni a capo ne "
+                          "occupa due). Del testo incollato è stata inserita solo la parte che vi rientra.")
+        .arg(field)
+        .arg(limit);
+}
+
 const QString RecordEditor::kChangedElsewhere =
     QStringLiteral("Attenzione: questa scheda è stata modificata da un'altra postazione dopo essere stata "
                    "visualizzata.\r\n\r\nSi vuole sovrascriverla con i dati presenti a video?");
@@ -29,6 +43,80 @@ const QString RecordEditor::kChangedElsewhere =
 namespace {
 
 const QString kWebDefault = QStringLiteral("https://");
+
+// A memo's text as the card will hold it: the document's own characters, so a no-break space stays
+// one (the plain-text conversion would make it a blank), with its paragraph breaks as line breaks.
+QString memoText(const QPlainTextEdit* memo) {
+    QString text = memo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// A memo that holds no more than its card field keeps: width - 1 bytes as the card stores them
+// (Windows-1252, a line break as CR LF). Typing beyond is refused; of a paste or a drop it takes in
+// what fits and says what was left out.
+class MemoBox : public QPlainTextEdit {
+public:
+    MemoBox(const FieldSpec& field, const QString& caption, QWidget* parent)
+        : QPlainTextEdit(parent), m_field(field), m_caption(caption) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        QString typed;
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            typed = QStringLiteral("\n");
+        else if (isPrintable(event->text()) && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+            typed = event->text();
+        if (!typed.isEmpty() && room() < fieldBytes(typed, m_field)) {
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        const QString commit = event->commitString();
+        const qsizetype fits = fittingLength(commit, room(), m_field);
+        if (fits < commit.size()) {
+            QInputMethodEvent shortened(event->preeditString(), event->attributes());
+            shortened.setCommitString(commit.left(fits), event->replacementStart(), event->replacementLength());
+            QPlainTextEdit::inputMethodEvent(&shortened);
+            return;
+        }
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+
+    void insertFromMimeData(const QMimeData* source) override {
+        if (!source || !source->hasText())
+            return;
+        const QString text = source->text();
+        const qsizetype fits = fittingLength(text, room(), m_field);
+        textCursor().insertText(text.left(fits));
+        ensureCursorVisible();
+        if (fits < text.size())
+            showMessage(window(), MessageKind::Warning, memoCutWarning(m_caption, m_field.width - 1));
+    }
+
+private:
+    static bool isPrintable(const QString& text) {
+        if (text.isEmpty())
+            return false;
+        for (QChar c : text)
+            if (c.unicode() < 32 || c.unicode() == 127)
+                return false;
+        return true;
+    }
+    // The bytes still free, counting the selection as gone (what is typed or pasted replaces it).
+    qsizetype room() const {
+        const qsizetype held = fieldBytes(memoText(this), m_field);
+        const qsizetype selected = fieldBytes(textCursor().selectedText(), m_field);
+        return std::max<qsizetype>(0, m_field.width - 1 - (held - selected));
+    }
+
+    const FieldSpec& m_field;
+    QString m_caption;
+};
 
 // The tool strip: six white groups, and the commands on them.
 struct StripGroup {
@@ -160,7 +248,10 @@ void RecordEditor::buildFields() {
 
         QWidget* box;
         if (f.memo) {
-            auto* memo = new QPlainTextEdit(p);
+            QString name = caption;
+            if (name.endsWith(QLatin1Char(':')))
+                name.chop(1);
+            auto* memo = new MemoBox(*cardField, name, p);
             memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
             memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             memo->setTabChangesFocus(true);
@@ -279,7 +370,7 @@ QString RecordEditor::fieldValue(const QString& name) const {
     if (auto* line = qobject_cast<QLineEdit*>(w))
         return line->text();
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
-        return memo->toPlainText();
+        return memoText(memo);
     if (auto* label = qobject_cast<QLabel*>(w))
         return label->text();
     return QString();

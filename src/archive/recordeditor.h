@@ -37,6 +37,10 @@ struct EditorDesign {
     bool webAddress;             // txtSito starts as "https://" on a new card
 };
 
+// The warning of a memo that took in only part of a paste: the field's caption (without its colon)
+// and the bytes it holds.
+QString memoCutWarning(const QString& field, int limit);
+
 class RecordEditor : public WorkWindow {
     Q_OBJECT
 public:
