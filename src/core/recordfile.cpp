@@ -33,7 +33,24 @@ RecordFile::Lock::Lock(RecordFile& file) : m_fd(file.m_fd) {
     }
 }
 
+RecordFile::Lock::Lock(RecordFile& file, const std::function<bool()>& keepWaiting) : m_fd(file.m_fd) {
+    struct flock range = wholeFile(F_WRLCK);
+    while (::fcntl(m_fd, F_OFD_SETLK, &range) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EACCES)
+            throw RecordFileError(file.m_path, "cannot lock", errno);
+        if (!keepWaiting()) {
+            m_fd = -1;
+            return;
+        }
+        ::usleep(50 * 1000);
+    }
+}
+
 RecordFile::Lock::~Lock() {
+    if (m_fd < 0)
+        return;
     struct flock range = wholeFile(F_UNLCK);
     ::fcntl(m_fd, F_OFD_SETLK, &range);
 }
@@ -128,6 +145,16 @@ void RecordFile::write(const QByteArray& card) {
 
 qint64 RecordFile::append(const QByteArray& card) {
     Lock lock(*this);
+    const qint64 index = count(); // counted under the lock
+    writeAt(index, card);
+    m_pos = index + 1;
+    return m_pos;
+}
+
+qint64 RecordFile::append(const QByteArray& card, const std::function<bool()>& keepWaiting) {
+    Lock lock(*this, keepWaiting);
+    if (!lock.held())
+        return 0;
     const qint64 index = count(); // counted under the lock
     writeAt(index, card);
     m_pos = index + 1;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 class RecordFileError : public std::runtime_error {
@@ -41,6 +42,9 @@ public:
     // position; the card goes right after the last whole card, over any incomplete tail a crash left.
     // Returns the new card's 1-based number; the position follows it.
     qint64 append(const QByteArray& card);
+    // The same, waiting for the lock only while `keepWaiting` says so (see Lock). 0 when it gave up:
+    // nothing was written and the position is unchanged.
+    qint64 append(const QByteArray& card, const std::function<bool()>& keepWaiting);
     qint64 position() const { return m_pos; }
     bool atEnd() const { return m_pos >= count(); }
     void close();
@@ -55,7 +59,12 @@ public:
     class Lock {
     public:
         explicit Lock(RecordFile& file);
+        // Waits while another program holds the lock only as long as `keepWaiting` returns true; it is
+        // asked about every 50 ms while the lock is taken elsewhere (a window shows the wait and keeps
+        // answering the user meanwhile). When it returns false the guard holds nothing: see held().
+        Lock(RecordFile& file, const std::function<bool()>& keepWaiting);
         ~Lock();
+        bool held() const { return m_fd >= 0; }
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
 
