@@ -8,8 +8,12 @@
 #include "shell/navigation.h"
 #include "shell/picture.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFrame>
+#include <QPointer>
+#include <QPushButton>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +24,8 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <exception>
 
@@ -36,6 +42,12 @@ QString memoCutWarning(const QString& field, int limit) {
         .arg(limit);
 }
 
+const QString RecordEditor::kWaitingForLock =
+    QStringLiteral("Salvataggio in attesa: l'archivio è in uso su un'altra postazione. Attendere che venga "
+                   "rilasciato oppure annullare il salvataggio.");
+const QString RecordEditor::kSaveAbandoned =
+    QStringLiteral("Salvataggio annullato: l'archivio era in uso su un'altra postazione. La scheda corrente non è "
+                   "stata salvata in archivio.");
 const QString RecordEditor::kChangedElsewhere =
     QStringLiteral("Attenzione: questa scheda è stata modificata da un'altra postazione dopo essere stata "
                    "visualizzata.\r\n\r\nSi vuole sovrascriverla con i dati presenti a video?");
@@ -174,6 +186,83 @@ void requireCard(qint64 number, const RecordFile& file) {
 
 } // namespace
 
+// While a save waits for the archive's lock: nothing shows for about a second (a lock is usually
+// released at once); then the waiting line appears over the status line with its "Annulla" button,
+// the rest of the window is held still, and the user may give up with the button or Esc.
+class RecordEditor::LockWait : public QObject {
+public:
+    explicit LockWait(RecordEditor* editor) : m_editor(editor) {}
+    ~LockWait() override { hide(); }
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
+
+    // The lock's question, asked every 50 ms while another workstation holds it.
+    bool keepWaiting() {
+        if (!m_clock.isValid())
+            m_clock.start();
+        if (!m_shown && m_clock.elapsed() >= 1000)
+            show();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+        return !m_givenUp;
+    }
+    std::function<bool()> question() {
+        return [this] { return keepWaiting(); };
+    }
+    // The lock is taken or the wait is over: the window is as it was before the save.
+    void finish() { hide(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            m_givenUp = true;
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void show() {
+        m_shown = true;
+        m_focus = QApplication::focusWidget();
+        // Only the waiting line answers: a second save, a move to another card or the exit would
+        // act on a card that is still being saved.
+        for (QWidget* child : m_editor->panel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child != m_editor->m_attesa && child->isEnabled()) {
+                child->setEnabled(false);
+                m_disabled.append(child);
+            }
+        }
+        m_editor->m_attesa->show();
+        m_editor->m_attesa->raise();
+        m_editor->m_cmdAnnullaAttesa->installEventFilter(this);
+        m_editor->m_attesa->installEventFilter(this);
+        m_connection = connect(m_editor->m_cmdAnnullaAttesa, &QPushButton::clicked, this, [this] { m_givenUp = true; });
+        m_editor->m_cmdAnnullaAttesa->setFocus(Qt::OtherFocusReason);
+    }
+    void hide() {
+        if (!m_shown)
+            return;
+        m_shown = false;
+        disconnect(m_connection);
+        m_editor->m_cmdAnnullaAttesa->removeEventFilter(this);
+        m_editor->m_attesa->removeEventFilter(this);
+        m_editor->m_attesa->hide();
+        for (QWidget* child : std::as_const(m_disabled))
+            if (child)
+                child->setEnabled(true);
+        if (m_focus)
+            m_focus->setFocus(Qt::OtherFocusReason);
+    }
+
+    RecordEditor* m_editor;
+    QElapsedTimer m_clock;
+    bool m_shown = false;
+    bool m_givenUp = false;
+    QList<QPointer<QWidget>> m_disabled;
+    QPointer<QWidget> m_focus;
+    QMetaObject::Connection m_connection;
+};
+
 RecordEditor::RecordEditor(const EditorDesign& design, QWidget* parent)
     : WorkWindow(QString::fromUtf8(design.caption), parent), m_design(design) {
     setObjectName(QLatin1String(design.objectName));
@@ -182,6 +271,24 @@ RecordEditor::RecordEditor(const EditorDesign& design, QWidget* parent)
     buildFrame();
     buildFields();
     buildToolStrip();
+    buildLockWait();
+}
+
+void RecordEditor::buildLockWait() {
+    m_attesa = new QFrame(panel());
+    nameControl(m_attesa, "panAttesa", QStringLiteral("Attesa dell'archivio"));
+    m_attesa->setGeometry(16, 642, 963, 32);
+    m_attesa->setStyleSheet(QStringLiteral("#panAttesa { background: #FFF4C2; border: 1px solid #C9A227; }"));
+    m_lblAttesa = new QLabel(kWaitingForLock, m_attesa);
+    nameLiveLabel(m_lblAttesa, "lblAttesa", QStringLiteral("Attesa dell'archivio"));
+    m_lblAttesa->setGeometry(10, 0, 820, 32);
+    m_lblAttesa->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_lblAttesa->setFont(QFont(QStringLiteral("Tahoma"), 10));
+    m_lblAttesa->setWordWrap(true);
+    m_cmdAnnullaAttesa = new QPushButton(QStringLiteral("Annulla"), m_attesa);
+    nameControl(m_cmdAnnullaAttesa, "cmdAnnullaAttesa", QStringLiteral("Annulla il salvataggio"));
+    m_cmdAnnullaAttesa->setGeometry(840, 3, 116, 26);
+    m_attesa->hide();
 }
 
 void RecordEditor::buildFrame() {
@@ -427,23 +534,33 @@ void RecordEditor::cmdSalvaClick() {
     qint64 saved = 0;
     bool added = false;
     const QByteArray card = cardFromForm();
+    LockWait wait(this);
     try {
         const qint64 shown = labelNumber(m_posizione->text());
         if (shown > 0) {
-            if (!overwriteCard(shown, card))
+            const Saved outcome = overwriteCard(shown, card, wait);
+            if (outcome == Saved::Declined)
                 return; // the user keeps the other workstation's card; the form stays as it is
-            saved = shown;
+            if (outcome == Saved::Written)
+                saved = shown;
         } else {
             // Added under the file's lock, so two programs saving at once never share a number.
             RecordFile file(archivePath(), layout().size);
-            saved = file.append(card);
+            saved = file.append(card, wait.question());
             added = true;
             file.close();
         }
     } catch (const std::exception& e) {
         // Nothing on the form changes: the card keeps its number, or stays a new card.
+        wait.finish();
         io::logFailure(QString::fromLocal8Bit(e.what()));
         showMessage(this, MessageKind::Plain, kArchiveFailure);
+        return;
+    }
+    wait.finish();
+    if (saved == 0) {
+        // The user stopped waiting for another workstation: nothing was written, the form stays.
+        showMessage(this, MessageKind::Plain, kSaveAbandoned);
         return;
     }
     setPosition(saved);
@@ -453,13 +570,17 @@ void RecordEditor::cmdSalvaClick() {
 
 // Overwrites card `number`, read again under the file's lock first. When another workstation has
 // changed it since it was shown, the user is asked; the file is closed while the question is open,
-// so the other workstations are not kept waiting. False when the user says No: nothing is written.
-bool RecordEditor::overwriteCard(qint64 number, const QByteArray& card) {
+// so the other workstations are not kept waiting. Declined when the user says No, GaveUp when the
+// user stopped waiting for the lock: nothing is written either way.
+RecordEditor::Saved RecordEditor::overwriteCard(qint64 number, const QByteArray& card, LockWait& wait) {
     bool confirmed = false;
     for (;;) {
         {
             RecordFile file(archivePath(), layout().size);
-            RecordFile::Lock lock(file);
+            RecordFile::Lock lock(file, wait.question());
+            wait.finish();
+            if (!lock.held())
+                return Saved::GaveUp;
             requireCard(number, file);
             file.seek(number - 1);
             QByteArray onDisk;
@@ -467,11 +588,11 @@ bool RecordEditor::overwriteCard(qint64 number, const QByteArray& card) {
             if (confirmed || m_shownCard.isEmpty() || onDisk == m_shownCard) {
                 file.seek(number - 1);
                 file.write(card);
-                return true;
+                return Saved::Written;
             }
         }
         if (showMessage(this, MessageKind::Confirmation, kChangedElsewhere) == Answer::No)
-            return false;
+            return Saved::Declined;
         confirmed = true;
     }
 }

@@ -12,7 +12,9 @@
 #include <span>
 
 class HoverHints;
+class QFrame;
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -66,6 +68,8 @@ public:
     static const QString kCardOverwritten;
     static const QString kReady;
     static const QString kChangedElsewhere;
+    static const QString kWaitingForLock;
+    static const QString kSaveAbandoned;
 
 public slots:
     void AzzeraScheda();
@@ -96,12 +100,15 @@ protected:
 
 private:
     enum class Move { First, Previous, Next, Last };
+    enum class Saved { Written, Declined, GaveUp };
+    class LockWait;
     void navigate(Move move);
     void buildFrame();
     void buildFields();
     void buildToolStrip();
     void setPosition(qint64 number);
-    bool overwriteCard(qint64 number, const QByteArray& card);
+    Saved overwriteCard(qint64 number, const QByteArray& card, LockWait& wait);
+    void buildLockWait();
     QWidget* control(const char* name) const;
     QWidget* firstField() const;
 
@@ -109,6 +116,10 @@ private:
     QLabel* m_panInfo = nullptr;
     QLabel* m_posizione = nullptr;
     HoverHints* m_hints = nullptr;
+    // The line shown while a save waits for another workstation to release the archive.
+    QFrame* m_attesa = nullptr;
+    QLabel* m_lblAttesa = nullptr;
+    QPushButton* m_cmdAnnullaAttesa = nullptr;
     // The bytes of the shown card as they were in the file when it was shown or saved: a save
     // compares them with the file to notice a change made meanwhile by another workstation.
     QByteArray m_shownCard;
