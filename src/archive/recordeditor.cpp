@@ -12,14 +12,14 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFrame>
-#include <QPointer>
-#include <QPushButton>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
 

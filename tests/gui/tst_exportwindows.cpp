@@ -26,8 +26,8 @@
 #include <QTest>
 
 #include <cstring>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 

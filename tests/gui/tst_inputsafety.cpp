@@ -43,7 +43,7 @@ private slots:
         QTest::newRow("bare, blank in the host") << "www.esem pio.it"
                                                  << "www.esem pio.it";
         QTest::newRow("user before the host") << "ftp://anna@ftp.esempio.it"
-                                               << "ftp://anna@ftp.esempio.it";
+                                              << "ftp://anna@ftp.esempio.it";
         QTest::newRow("web scheme without slashes") << "http:/etc/passwd"
                                                     << "";
         QTest::newRow("starts with a dot") << ".bashrc"

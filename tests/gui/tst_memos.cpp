@@ -161,15 +161,17 @@ private slots:
         MemoUnderTest e = openEditorOf(memo);
         const FieldSpec* text = e.layout->fieldByControl(memo);
         const FieldSpec* first = e.layout->fieldByControl(e.first);
-        const QByteArray card =
-            rawCard(e.layout->size, {{first->offset, "Nome\xA0scheda"}, {text->offset, "uno\xA0" "due\r\n\xA0tre\xA0"}});
+        const QByteArray card = rawCard(e.layout->size, {{first->offset, "Nome\xA0scheda"},
+                                                         {text->offset, "uno\xA0"
+                                                                        "due\r\n\xA0tre\xA0"}});
         QVERIFY(writeFile(f.file(e.file), card));
         click(e.editor, "cmdPrimo");
         QCOMPARE(position(e.editor), QStringLiteral("1"));
         click(e.editor, "cmdSalva");
         QCOMPARE(f.messages.last().text, RecordEditor::kCardOverwritten);
         const QByteArray disk = readFile(f.file(e.file));
-        QCOMPARE(storedField(disk, *e.layout, memo, 1), QByteArray("uno\xA0" "due\r\n\xA0tre\xA0"));
+        QCOMPARE(storedField(disk, *e.layout, memo, 1), QByteArray("uno\xA0"
+                                                                   "due\r\n\xA0tre\xA0"));
         QCOMPARE(disk, card);
     }
 };

@@ -132,8 +132,8 @@ private slots:
         QCOMPARE(f.messages.last().text, RecordEditor::kSaveAbandoned);
         QCOMPARE(readFile(path), before);
         QCOMPARE(position(editor), shown ? QStringLiteral("1") : QString());
-        QCOMPARE(textOf(editor, QStringLiteral("txtAutore")), shown ? QStringLiteral("Primo Nuovo")
-                                                                     : QStringLiteral(" Nuovo"));
+        QCOMPARE(textOf(editor, QStringLiteral("txtAutore")),
+                 shown ? QStringLiteral("Primo Nuovo") : QStringLiteral(" Nuovo"));
 
         // Once the other workstation lets go, the same save goes through.
         other.release();
