@@ -9,6 +9,7 @@
 #include "shell/picture.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFrame>
@@ -191,8 +192,11 @@ void requireCard(qint64 number, const RecordFile& file) {
 // the rest of the window is held still, and the user may give up with the button or Esc.
 class RecordEditor::LockWait : public QObject {
 public:
-    explicit LockWait(RecordEditor* editor) : m_editor(editor) {}
-    ~LockWait() override { hide(); }
+    explicit LockWait(RecordEditor* editor) : m_editor(editor) { m_editor->m_lockWait = this; }
+    ~LockWait() override {
+        hide();
+        m_editor->m_lockWait = nullptr;
+    }
     LockWait(const LockWait&) = delete;
     LockWait& operator=(const LockWait&) = delete;
 
@@ -210,6 +214,7 @@ public:
     }
     // The lock is taken or the wait is over: the window is as it was before the save.
     void finish() { hide(); }
+    void giveUp() { m_givenUp = true; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -665,6 +670,17 @@ void RecordEditor::cmdUltimoClick() {
 }
 void RecordEditor::cmdEsciClick() {
     close();
+}
+
+// Closing the window while a save waits for the lock gives up the save first: the window stays, so
+// the user learns that the card was not saved.
+void RecordEditor::closeEvent(QCloseEvent* event) {
+    if (m_lockWait) {
+        m_lockWait->giveUp();
+        event->ignore();
+        return;
+    }
+    WorkWindow::closeEvent(event);
 }
 
 void RecordEditor::FormShow() {

@@ -91,6 +91,7 @@ public slots:
 protected:
     void FormShow() override;
     void FormClose() override;
+    void closeEvent(QCloseEvent* event) override;
 
     QLineEdit* lineEdit(const char* control) const;
     // A small picture acting as a button beside a field (22 x 22), with its hover hint.
@@ -120,6 +121,7 @@ private:
     QFrame* m_attesa = nullptr;
     QLabel* m_lblAttesa = nullptr;
     QPushButton* m_cmdAnnullaAttesa = nullptr;
+    LockWait* m_lockWait = nullptr; // while a save waits for the lock
     // The bytes of the shown card as they were in the file when it was shown or saved: a save
     // compares them with the file to notice a change made meanwhile by another workstation.
     QByteArray m_shownCard;

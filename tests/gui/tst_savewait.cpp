@@ -42,7 +42,7 @@ private:
     bool m_locked = false;
 };
 
-enum class Ending { Button, Escape, Released };
+enum class Ending { Button, Escape, Close, Released };
 
 } // namespace
 Q_DECLARE_METATYPE(Ending)
@@ -57,6 +57,7 @@ private slots:
         QTest::newRow("new card, Annulla") << false << Ending::Button;
         QTest::newRow("new card, Esc") << false << Ending::Escape;
         QTest::newRow("new card, lock released") << false << Ending::Released;
+        QTest::newRow("new card, window closed") << false << Ending::Close;
         QTest::newRow("shown card, Annulla") << true << Ending::Button;
         QTest::newRow("shown card, Esc") << true << Ending::Escape;
         QTest::newRow("shown card, lock released") << true << Ending::Released;
@@ -103,6 +104,9 @@ private slots:
             case Ending::Escape:
                 QTest::keyClick(stop, Qt::Key_Escape);
                 break;
+            case Ending::Close:
+                editor->close();
+                break;
             case Ending::Released:
                 other.release();
                 break;
@@ -131,6 +135,7 @@ private slots:
         QCOMPARE(f.messages.last().kind, MessageKind::Plain);
         QCOMPARE(f.messages.last().text, RecordEditor::kSaveAbandoned);
         QCOMPARE(readFile(path), before);
+        QVERIFY(editor->isVisible()); // a close during the wait gives up the save, not the window
         QCOMPARE(position(editor), shown ? QStringLiteral("1") : QString());
         QCOMPARE(textOf(editor, QStringLiteral("txtAutore")),
                  shown ? QStringLiteral("Primo Nuovo") : QStringLiteral(" Nuovo"));
