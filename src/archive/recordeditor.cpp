@@ -8,11 +8,25 @@
 #include "shell/navigation.h"
 #include "shell/picture.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFrame>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <exception>
 
@@ -22,6 +36,19 @@ const QString RecordEditor::kCardAdded = QStringLiteral("La scheda corrente è s
 const QString RecordEditor::kCardOverwritten =
     QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
 const QString RecordEditor::kReady = QStringLiteral("Pronto per archiviare una nuova scheda...");
+QString memoCutWarning(const QString& field, int limit) {
+    return QStringLiteral("Attenzione: il campo \"%1\" può contenere al massimo %2 caratteri (ogni a capo ne "
+                          "occupa due). Del testo incollato è stata inserita solo la parte che vi rientra.")
+        .arg(field)
+        .arg(limit);
+}
+
+const QString RecordEditor::kWaitingForLock =
+    QStringLiteral("Salvataggio in attesa: l'archivio è in uso su un'altra postazione. Attendere che venga "
+                   "rilasciato oppure annullare il salvataggio.");
+const QString RecordEditor::kSaveAbandoned =
+    QStringLiteral("Salvataggio annullato: l'archivio era in uso su un'altra postazione. La scheda corrente non è "
+                   "stata salvata in archivio.");
 const QString RecordEditor::kChangedElsewhere =
     QStringLiteral("Attenzione: questa scheda è stata modificata da un'altra postazione dopo essere stata "
                    "visualizzata.\r\n\r\nSi vuole sovrascriverla con i dati presenti a video?");
@@ -29,6 +56,80 @@ const QString RecordEditor::kChangedElsewhere =
 namespace {
 
 const QString kWebDefault = QStringLiteral("https://");
+
+// A memo's text as the card will hold it: the document's own characters, so a no-break space stays
+// one (the plain-text conversion would make it a blank), with its paragraph breaks as line breaks.
+QString memoText(const QPlainTextEdit* memo) {
+    QString text = memo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// A memo that holds no more than its card field keeps: width - 1 bytes as the card stores them
+// (Windows-1252, a line break as CR LF). Typing beyond is refused; of a paste or a drop it takes in
+// what fits and says what was left out.
+class MemoBox : public QPlainTextEdit {
+public:
+    MemoBox(const FieldSpec& field, const QString& caption, QWidget* parent)
+        : QPlainTextEdit(parent), m_field(field), m_caption(caption) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        QString typed;
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            typed = QStringLiteral("\n");
+        else if (isPrintable(event->text()) && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+            typed = event->text();
+        if (!typed.isEmpty() && room() < fieldBytes(typed, m_field)) {
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        const QString commit = event->commitString();
+        const qsizetype fits = fittingLength(commit, room(), m_field);
+        if (fits < commit.size()) {
+            QInputMethodEvent shortened(event->preeditString(), event->attributes());
+            shortened.setCommitString(commit.left(fits), event->replacementStart(), event->replacementLength());
+            QPlainTextEdit::inputMethodEvent(&shortened);
+            return;
+        }
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+
+    void insertFromMimeData(const QMimeData* source) override {
+        if (!source || !source->hasText())
+            return;
+        const QString text = source->text();
+        const qsizetype fits = fittingLength(text, room(), m_field);
+        textCursor().insertText(text.left(fits));
+        ensureCursorVisible();
+        if (fits < text.size())
+            showMessage(window(), MessageKind::Warning, memoCutWarning(m_caption, m_field.width - 1));
+    }
+
+private:
+    static bool isPrintable(const QString& text) {
+        if (text.isEmpty())
+            return false;
+        for (QChar c : text)
+            if (c.unicode() < 32 || c.unicode() == 127)
+                return false;
+        return true;
+    }
+    // The bytes still free, counting the selection as gone (what is typed or pasted replaces it).
+    qsizetype room() const {
+        const qsizetype held = fieldBytes(memoText(this), m_field);
+        const qsizetype selected = fieldBytes(textCursor().selectedText(), m_field);
+        return std::max<qsizetype>(0, m_field.width - 1 - (held - selected));
+    }
+
+    const FieldSpec& m_field;
+    QString m_caption;
+};
 
 // The tool strip: six white groups, and the commands on them.
 struct StripGroup {
@@ -90,6 +191,87 @@ bool requireCard(qint64 number, const RecordFile& file, QString* error) {
 
 } // namespace
 
+// While a save waits for the archive's lock: nothing shows for about a second (a lock is usually
+// released at once); then the waiting line appears over the status line with its "Annulla" button,
+// the rest of the window is held still, and the user may give up with the button or Esc.
+class RecordEditor::LockWait : public QObject {
+public:
+    explicit LockWait(RecordEditor* editor) : m_editor(editor) { m_editor->m_lockWait = this; }
+    ~LockWait() override {
+        hide();
+        m_editor->m_lockWait = nullptr;
+    }
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
+
+    // The lock's question, asked every 50 ms while another workstation holds it.
+    bool keepWaiting() {
+        if (!m_clock.isValid())
+            m_clock.start();
+        if (!m_shown && m_clock.elapsed() >= 1000)
+            show();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+        return !m_givenUp;
+    }
+    std::function<bool()> question() {
+        return [this] { return keepWaiting(); };
+    }
+    // The lock is taken or the wait is over: the window is as it was before the save.
+    void finish() { hide(); }
+    void giveUp() { m_givenUp = true; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            m_givenUp = true;
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void show() {
+        m_shown = true;
+        m_focus = QApplication::focusWidget();
+        // Only the waiting line answers: a second save, a move to another card or the exit would
+        // act on a card that is still being saved.
+        for (QWidget* child : m_editor->panel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child != m_editor->m_attesa && child->isEnabled()) {
+                child->setEnabled(false);
+                m_disabled.append(child);
+            }
+        }
+        m_editor->m_attesa->show();
+        m_editor->m_attesa->raise();
+        m_editor->m_cmdAnnullaAttesa->installEventFilter(this);
+        m_editor->m_attesa->installEventFilter(this);
+        m_connection = connect(m_editor->m_cmdAnnullaAttesa, &QPushButton::clicked, this, [this] { m_givenUp = true; });
+        m_editor->m_cmdAnnullaAttesa->setFocus(Qt::OtherFocusReason);
+    }
+    void hide() {
+        if (!m_shown)
+            return;
+        m_shown = false;
+        disconnect(m_connection);
+        m_editor->m_cmdAnnullaAttesa->removeEventFilter(this);
+        m_editor->m_attesa->removeEventFilter(this);
+        m_editor->m_attesa->hide();
+        for (QWidget* child : std::as_const(m_disabled))
+            if (child)
+                child->setEnabled(true);
+        if (m_focus)
+            m_focus->setFocus(Qt::OtherFocusReason);
+    }
+
+    RecordEditor* m_editor;
+    QElapsedTimer m_clock;
+    bool m_shown = false;
+    bool m_givenUp = false;
+    QList<QPointer<QWidget>> m_disabled;
+    QPointer<QWidget> m_focus;
+    QMetaObject::Connection m_connection;
+};
+
 RecordEditor::RecordEditor(const EditorDesign& design, QWidget* parent)
     : WorkWindow(QString::fromUtf8(design.caption), parent), m_design(design) {
     setObjectName(QLatin1String(design.objectName));
@@ -98,6 +280,24 @@ RecordEditor::RecordEditor(const EditorDesign& design, QWidget* parent)
     buildFrame();
     buildFields();
     buildToolStrip();
+    buildLockWait();
+}
+
+void RecordEditor::buildLockWait() {
+    m_attesa = new QFrame(panel());
+    nameControl(m_attesa, "panAttesa", QStringLiteral("Attesa dell'archivio"));
+    m_attesa->setGeometry(16, 642, 963, 32);
+    m_attesa->setStyleSheet(QStringLiteral("#panAttesa { background: #FFF4C2; border: 1px solid #C9A227; }"));
+    m_lblAttesa = new QLabel(kWaitingForLock, m_attesa);
+    nameLiveLabel(m_lblAttesa, "lblAttesa", QStringLiteral("Attesa dell'archivio"));
+    m_lblAttesa->setGeometry(10, 0, 820, 32);
+    m_lblAttesa->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_lblAttesa->setFont(QFont(QStringLiteral("Tahoma"), 10));
+    m_lblAttesa->setWordWrap(true);
+    m_cmdAnnullaAttesa = new QPushButton(QStringLiteral("Annulla"), m_attesa);
+    nameControl(m_cmdAnnullaAttesa, "cmdAnnullaAttesa", QStringLiteral("Annulla il salvataggio"));
+    m_cmdAnnullaAttesa->setGeometry(840, 3, 116, 26);
+    m_attesa->hide();
 }
 
 void RecordEditor::buildFrame() {
@@ -164,7 +364,10 @@ void RecordEditor::buildFields() {
 
         QWidget* box;
         if (f.memo) {
-            auto* memo = new QPlainTextEdit(p);
+            QString name = caption;
+            if (name.endsWith(QLatin1Char(':')))
+                name.chop(1);
+            auto* memo = new MemoBox(*cardField, name, p);
             memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
             memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             memo->setTabChangesFocus(true);
@@ -283,7 +486,7 @@ QString RecordEditor::fieldValue(const QString& name) const {
     if (auto* line = qobject_cast<QLineEdit*>(w))
         return line->text();
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
-        return memo->toPlainText();
+        return memoText(memo);
     if (auto* label = qobject_cast<QLabel*>(w))
         return label->text();
     return QString();
@@ -340,28 +543,43 @@ void RecordEditor::cmdSalvaClick() {
     qint64 saved = 0;
     bool added = false;
     const QByteArray card = cardFromForm();
+    LockWait wait(this);
     QString cause;
     const qint64 shown = labelNumber(m_posizione->text());
     if (shown > 0) {
-        bool declined = false;
-        if (overwriteCard(shown, card, &declined, &cause))
-            saved = shown;
-        else if (declined)
+        switch (overwriteCard(shown, card, wait, &cause)) {
+        case Saved::Declined:
             return; // the user keeps the other workstation's card; the form stays as it is
+        case Saved::Written:
+            saved = shown;
+            break;
+        case Saved::GaveUp:
+        case Saved::Failed:
+            break;
+        }
     } else if (shown == 0) {
         // Added under the file's lock, so two programs saving at once never share a number.
         RecordFile file;
         if (file.open(archivePath(), layout().size, OpenMode::CreateMissing, &cause)) {
-            saved = file.append(card, &cause);
+            saved = file.append(card, wait.question(), &cause);
             added = saved > 0;
+        } else {
+            saved = -1;
         }
     } else {
+        saved = -1;
         cause = archivePath() + QStringLiteral(": the position label names no card");
     }
-    if (saved <= 0) {
+    wait.finish();
+    if (saved < 0 || (saved == 0 && !cause.isEmpty())) {
         // Nothing on the form changes: the card keeps its number, or stays a new card.
         io::logFailure(cause);
         showMessage(this, MessageKind::Plain, kArchiveFailure);
+        return;
+    }
+    if (saved == 0) {
+        // The user stopped waiting for another workstation: nothing was written, the form stays.
+        showMessage(this, MessageKind::Plain, kSaveAbandoned);
         return;
     }
     setPosition(saved);
@@ -371,27 +589,28 @@ void RecordEditor::cmdSalvaClick() {
 
 // Overwrites card `number`, read again under the file's lock first. When another workstation has
 // changed it since it was shown, the user is asked; the file is closed while the question is open,
-// so the other workstations are not kept waiting. False when the user says No (`declined`: nothing
-// is written) or the archive fails (`error`).
-bool RecordEditor::overwriteCard(qint64 number, const QByteArray& card, bool* declined, QString* error) {
+// so the other workstations are not kept waiting. Declined when the user says No, GaveUp when the
+// user stopped waiting for the lock: nothing is written either way. Failed with the cause in `error`.
+RecordEditor::Saved RecordEditor::overwriteCard(qint64 number, const QByteArray& card, LockWait& wait, QString* error) {
     bool confirmed = false;
     for (;;) {
         {
             RecordFile file;
             if (!file.open(archivePath(), layout().size, OpenMode::CreateMissing, error))
-                return false;
-            RecordFile::Lock lock(file, error);
+                return Saved::Failed;
+            RecordFile::Lock lock(file, wait.question(), error);
+            wait.finish();
+            if (lock.gaveUp())
+                return Saved::GaveUp;
             QByteArray onDisk;
             if (!lock.held() || !requireCard(number, file, error) || !file.seek(number - 1, error) ||
                 !file.read(onDisk, error))
-                return false;
+                return Saved::Failed;
             if (confirmed || m_shownCard.isEmpty() || onDisk == m_shownCard)
-                return file.seek(number - 1, error) && file.write(card, error);
+                return file.seek(number - 1, error) && file.write(card, error) ? Saved::Written : Saved::Failed;
         }
-        if (showMessage(this, MessageKind::Confirmation, kChangedElsewhere) == Answer::No) {
-            *declined = true;
-            return false;
-        }
+        if (showMessage(this, MessageKind::Confirmation, kChangedElsewhere) == Answer::No)
+            return Saved::Declined;
         confirmed = true;
     }
 }
@@ -475,6 +694,17 @@ void RecordEditor::cmdUltimoClick() {
 }
 void RecordEditor::cmdEsciClick() {
     close();
+}
+
+// Closing the window while a save waits for the lock gives up the save first: the window stays, so
+// the user learns that the card was not saved.
+void RecordEditor::closeEvent(QCloseEvent* event) {
+    if (m_lockWait) {
+        m_lockWait->giveUp();
+        event->ignore();
+        return;
+    }
+    WorkWindow::closeEvent(event);
 }
 
 void RecordEditor::FormShow() {

@@ -12,7 +12,9 @@
 #include <span>
 
 class HoverHints;
+class QFrame;
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -36,6 +38,10 @@ struct EditorDesign {
     int esciX;                   // the exit command's left edge
     bool webAddress;             // txtSito starts as "https://" on a new card
 };
+
+// The warning of a memo that took in only part of a paste: the field's caption (without its colon)
+// and the bytes it holds.
+QString memoCutWarning(const QString& field, int limit);
 
 class RecordEditor : public WorkWindow {
     Q_OBJECT
@@ -62,6 +68,8 @@ public:
     static const QString kCardOverwritten;
     static const QString kReady;
     static const QString kChangedElsewhere;
+    static const QString kWaitingForLock;
+    static const QString kSaveAbandoned;
 
 public slots:
     void AzzeraScheda();
@@ -83,6 +91,7 @@ public slots:
 protected:
     void FormShow() override;
     void FormClose() override;
+    void closeEvent(QCloseEvent* event) override;
 
     QLineEdit* lineEdit(const char* control) const;
     // A small picture acting as a button beside a field (22 x 22), with its hover hint.
@@ -92,13 +101,16 @@ protected:
 
 private:
     enum class Move { First, Previous, Next, Last };
+    enum class Saved { Written, Declined, GaveUp, Failed };
+    class LockWait;
     void navigate(Move move);
     void buildFrame();
     void buildFields();
     void buildToolStrip();
     void setPosition(qint64 number);
-    bool overwriteCard(qint64 number, const QByteArray& card, bool* declined, QString* error);
+    Saved overwriteCard(qint64 number, const QByteArray& card, LockWait& wait, QString* error);
     bool cardForMove(Move move, QByteArray& card, qint64& number, bool& empty, QString* error);
+    void buildLockWait();
     QWidget* control(const char* name) const;
     QWidget* firstField() const;
 
@@ -106,6 +118,11 @@ private:
     QLabel* m_panInfo = nullptr;
     QLabel* m_posizione = nullptr;
     HoverHints* m_hints = nullptr;
+    // The line shown while a save waits for another workstation to release the archive.
+    QFrame* m_attesa = nullptr;
+    QLabel* m_lblAttesa = nullptr;
+    QPushButton* m_cmdAnnullaAttesa = nullptr;
+    LockWait* m_lockWait = nullptr; // while a save waits for the lock
     // The bytes of the shown card as they were in the file when it was shown or saved: a save
     // compares them with the file to notice a change made meanwhile by another workstation.
     QByteArray m_shownCard;

@@ -28,20 +28,27 @@ QString fieldText(const QByteArray& card, const FieldSpec& field) {
     return fieldText(card.constData(), field);
 }
 
+namespace {
+
+// The bytes of a text in a field before the cut at the field's width.
+QByteArray encodeWhole(QStringView text, const FieldSpec& field) {
+    if (!field.memo)
+        return cp1252::fromUnicode(text);
+    // Any line break the editor holds (LF, CR LF, lone CR, paragraph separators) is stored as CR LF.
+    QString normal = text.toString();
+    normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normal.replace(QChar('\r'), QChar('\n'));
+    normal.replace(QChar::ParagraphSeparator, QChar('\n'));
+    normal.replace(QChar::LineSeparator, QChar('\n'));
+    QByteArray bytes = cp1252::fromUnicode(normal);
+    bytes.replace("\n", "\r\n");
+    return bytes;
+}
+
+} // namespace
+
 QByteArray encodeField(const QString& text, const FieldSpec& field) {
-    QByteArray bytes;
-    if (field.memo) {
-        // Any line break the editor holds (LF, CR LF, lone CR, paragraph separators) is stored as CR LF.
-        QString normal = text;
-        normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        normal.replace(QChar('\r'), QChar('\n'));
-        normal.replace(QChar::ParagraphSeparator, QChar('\n'));
-        normal.replace(QChar::LineSeparator, QChar('\n'));
-        bytes = cp1252::fromUnicode(normal);
-        bytes.replace("\n", "\r\n");
-    } else {
-        bytes = cp1252::fromUnicode(text);
-    }
+    QByteArray bytes = encodeWhole(text, field);
     const int max = field.width - 1;
     if (bytes.size() > max) {
         bytes.truncate(max);
@@ -49,6 +56,28 @@ QByteArray encodeField(const QString& text, const FieldSpec& field) {
             bytes.chop(1); // never half of a CR LF pair
     }
     return bytes;
+}
+
+qsizetype fieldBytes(QStringView text, const FieldSpec& field) {
+    return encodeWhole(text, field).size();
+}
+
+qsizetype fittingLength(QStringView text, qsizetype budget, const FieldSpec& field) {
+    qsizetype used = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        // One character as the field stores it: a surrogate pair is one "?", CR LF one line break.
+        qsizetype unit = 1;
+        if (i + 1 < text.size() && ((text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) ||
+                                    (field.memo && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n'))))
+            unit = 2;
+        const qsizetype bytes = fieldBytes(text.mid(i, unit), field);
+        if (used + bytes > budget)
+            break;
+        used += bytes;
+        i += unit;
+    }
+    return i;
 }
 
 void setFieldText(QByteArray& card, const FieldSpec& field, const QString& text) {

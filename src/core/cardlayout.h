@@ -121,6 +121,13 @@ void setFieldText(QByteArray& card, const FieldSpec& field, const QString& text)
 // The bytes that setFieldText stores for a text (without the terminating zero).
 QByteArray encodeField(const QString& text, const FieldSpec& field);
 
+// The bytes a text takes in a field before the cut at width - 1: Windows-1252, one byte per
+// character or more for one written as its letters (a ligature), a memo's line breaks as CR LF.
+qsizetype fieldBytes(QStringView text, const FieldSpec& field);
+// How many characters (UTF-16 units) from the start of `text` fit in `budget` bytes of the field,
+// never splitting a surrogate pair or a CR LF pair: what a box may take in of a paste.
+qsizetype fittingLength(QStringView text, qsizetype budget, const FieldSpec& field);
+
 // A memo's stored text back to the editor's line breaks ("\n").
 QString memoFromStored(const QString& stored);
 

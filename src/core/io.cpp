@@ -118,6 +118,13 @@ bool flush(int fd) {
 }
 
 qint64 readAt(int fd, char* into, qint64 size, qint64 offset) {
+    if (g_plan.readBytesAllowed >= 0) {
+        if (size > g_plan.readBytesAllowed) {
+            errno = g_plan.readErrno;
+            return -1;
+        }
+        g_plan.readBytesAllowed -= size;
+    }
     qint64 done = 0;
     while (done < size) {
         const ssize_t n = readOnce(fd, into + done, size - done, offset + done);

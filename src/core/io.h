@@ -31,7 +31,8 @@ QString failureText(const QString& path, const char* what, int err);
 void logFailure(const QString& cause);
 
 // Fault injection (tests): after `writeBytesAllowed` more bytes every write fails with `writeErrno`
-// (a full disk); `failFlush` makes every flush fail with `flushErrno`. clearFaults() restores.
+// (a full disk); `failFlush` makes every flush fail with `flushErrno`; a read that would go past
+// `readBytesAllowed` more bytes fails with `readErrno`. clearFaults() restores.
 // With `once` the first fault clears the plan: a share that drops one request and then answers again.
 struct FaultPlan {
     qint64 writeBytesAllowed = -1; // -1: writes never fail
@@ -39,6 +40,8 @@ struct FaultPlan {
     bool failFlush = false;
     int flushErrno = 5; // EIO
     bool once = false;
+    qint64 readBytesAllowed = -1; // -1: reads never fail; else a read past that many more bytes fails
+    int readErrno = 5;            // EIO: a share that drops in the middle of a read
 };
 void injectFaults(const FaultPlan& plan);
 void clearFaults();

@@ -51,6 +51,28 @@ RecordFile::Lock::Lock(RecordFile& file, QString* error) : m_fd(file.m_fd) {
     m_held = true;
 }
 
+RecordFile::Lock::Lock(RecordFile& file, const std::function<bool()>& keepWaiting, QString* error) : m_fd(file.m_fd) {
+    if (m_fd < 0) {
+        refuse(error, file.m_path, "the file is closed");
+        return;
+    }
+    struct flock range = wholeFile(F_WRLCK);
+    while (::fcntl(m_fd, F_OFD_SETLK, &range) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EACCES) {
+            file.fail(error, "cannot lock", errno);
+            return;
+        }
+        if (!keepWaiting()) {
+            m_gaveUp = true;
+            return;
+        }
+        ::usleep(50 * 1000);
+    }
+    m_held = true;
+}
+
 RecordFile::Lock::~Lock() {
     if (!m_held)
         return;
@@ -177,6 +199,17 @@ qint64 RecordFile::append(const QByteArray& card, QString* error) {
     Lock lock(*this, error);
     if (!lock.held())
         return -1;
+    return appendLocked(card, error);
+}
+
+qint64 RecordFile::append(const QByteArray& card, const std::function<bool()>& keepWaiting, QString* error) {
+    Lock lock(*this, keepWaiting, error);
+    if (!lock.held())
+        return lock.gaveUp() ? 0 : -1;
+    return appendLocked(card, error);
+}
+
+qint64 RecordFile::appendLocked(const QByteArray& card, QString* error) {
     const qint64 index = count(error); // counted under the lock
     if (index < 0 || !writeAt(index, card, error))
         return -1;

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // How an archive is opened: as the windows do (read and write, a missing file created empty), or
 // for reading alone by tools that must leave the folder as they found it (a missing file is an error).
 enum class OpenMode { CreateMissing, ReadExisting };
@@ -38,6 +40,9 @@ public:
     // position; the card goes right after the last whole card, over any incomplete tail a crash left.
     // Returns the new card's 1-based number (-1 on failure); the position follows it.
     qint64 append(const QByteArray& card, QString* error = nullptr);
+    // The same, waiting for the lock only while `keepWaiting` says so (see Lock). 0 when it gave up:
+    // nothing was written and the position is unchanged.
+    qint64 append(const QByteArray& card, const std::function<bool()>& keepWaiting, QString* error = nullptr);
     qint64 position() const { return m_pos; }
     bool atEnd() const { return m_pos >= count(); }
     void close();
@@ -53,18 +58,26 @@ public:
     class Lock {
     public:
         explicit Lock(RecordFile& file, QString* error = nullptr);
+        // Waits while another program holds the lock only as long as `keepWaiting` returns true; it is
+        // asked about every 50 ms while the lock is taken elsewhere (a window shows the wait and keeps
+        // answering the user meanwhile). When it returns false the guard holds nothing and gaveUp().
+        Lock(RecordFile& file, const std::function<bool()>& keepWaiting, QString* error = nullptr);
         ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
         bool held() const { return m_held; }
+        // Not held because the caller stopped waiting (not a failure of the system).
+        bool gaveUp() const { return m_gaveUp; }
 
     private:
         int m_fd;
         bool m_held = false;
+        bool m_gaveUp = false;
     };
 
 private:
     bool writeAt(qint64 index, const QByteArray& card, QString* error);
+    qint64 appendLocked(const QByteArray& card, QString* error);
     bool fail(QString* error, const char* what, int err) const;
     QString m_path;
     int m_cardSize = 0;

@@ -59,8 +59,8 @@ void writeRecordSheet(QWidget* parent, const SheetTable& table, const RecordEdit
 TfrmCreaRTF::TfrmCreaRTF(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("TfrmCreaRTF"));
-    setWindowTitle(QStringLiteral(" Scheda RTF"));
-    setAccessibleName(QStringLiteral("Scheda RTF"));
+    setWindowTitle(QStringLiteral(" Esporta scheda in RTF"));
+    setAccessibleName(QStringLiteral("Esporta scheda in RTF"));
     setFixedSize(377, 292);
 
     auto* sfondo = new QFrame(this);

@@ -4,6 +4,7 @@
 #include "archive/bibliografie.h"
 #include "archive/recordeditor.h"
 #include "archive/testate.h"
+#include "core/io.h"
 #include "core/programfolder.h"
 #include "exportgrid.h"
 #include "shell/conventions.h"
@@ -172,13 +173,25 @@ void ExportWindow::FormShow() {
                             : m_editor          ? m_editor->archivePath()
                                                 : QString();
     QString error;
-    const WaitCursor wait;
-    if (archive.isEmpty() || !m_model->fill(archive, &error))
-        qWarning().noquote() << "export grid:" << (archive.isEmpty() ? QStringLiteral("no archive") : error);
+    {
+        const WaitCursor wait;
+        m_archiveRead = !archive.isEmpty() && m_model->fill(archive, &error);
+    }
+    if (!m_archiveRead) {
+        // The grid shows at most the cards read before the failure: it is not the archive, and the
+        // user is told so now rather than by a workbook that lacks cards.
+        io::logFailure(QStringLiteral("export grid: ") + (archive.isEmpty() ? QStringLiteral("no archive") : error));
+        showMessage(this, MessageKind::Error, archiveAccessFailure());
+    }
 }
 
 void ExportWindow::cmdEsportaClick() {
     m_grid->commitCurrentEdit();
+    if (!m_archiveRead) {
+        // A workbook of part of the archive would pass for the whole: the earlier one stays.
+        showMessage(this, MessageKind::Plain, archiveAccessFailure());
+        return;
+    }
     if (showMessage(this, MessageKind::Confirmation, kQuestion) == Answer::No)
         return;
     const QString path = workbookPath();

@@ -59,6 +59,8 @@ private:
     ExportGrid* m_grid = nullptr;
     QLabel* m_panInfo = nullptr;
     HoverHints* m_hints = nullptr;
+    // Every card of the archive is in the grid: only then may "Esporta" write the workbook.
+    bool m_archiveRead = false;
 };
 
 class TfrmExpAutori : public ExportWindow {

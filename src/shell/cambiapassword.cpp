@@ -107,12 +107,17 @@ void TfrmCambiaPassword::FormShow() {
     txtPasswordOld->setFocus(Qt::OtherFocusReason);
 }
 
-// Back to the password window, with its box empty.
+// Back to the password window, with its box empty. Whatever was typed here (the old password once,
+// the new one twice) leaves the boxes and the memory they held, whether the change was made or not.
 void TfrmCambiaPassword::FormClose() {
+    wipeSecret(txtPasswordOld);
+    wipeSecret(txtPasswordNew);
+    wipeSecret(txtConferma);
+    wipeSecret(lblMemory);
     auto* password = qobject_cast<TfrmPassword*>(longLived().password);
     if (password) {
-        password->passwordBox()->clear();
-        password->memoryLabel()->clear();
+        wipeSecret(password->passwordBox());
+        wipeSecret(password->memoryLabel());
     }
     handOver(this, longLived().password);
     if (password)
@@ -201,7 +206,12 @@ void TfrmCambiaPassword::cmdOKClick() {
         return;
     }
     // Case counts here: the user must type the same thing twice.
-    if (text::trimmed(txtPasswordNew->text()) != text::trimmed(txtConferma->text())) {
+    QString typedNew = text::trimmed(txtPasswordNew->text());
+    QString typedAgain = text::trimmed(txtConferma->text());
+    const bool confirmed = typedNew == typedAgain;
+    text::wipe(typedNew);
+    text::wipe(typedAgain);
+    if (!confirmed) {
         showMessage(this, MessageKind::Plain, kNonConfermata);
         wipeSecret(txtPasswordNew);
         wipeSecret(txtConferma);
@@ -217,10 +227,13 @@ void TfrmCambiaPassword::cmdOKClick() {
         txtPasswordNew->setFocus(Qt::OtherFocusReason);
         return;
     }
-    lblMemory->setText(Crypt::EncodeText(plain));
+    QString encoded = Crypt::EncodeText(plain);
     text::wipe(plain);
-    const QString value = text::trimmed(lblMemory->text());
+    lblMemory->setText(encoded);
+    text::wipe(encoded);
+    QString value = text::trimmed(lblMemory->text());
     const bool written = ini::writeValue(store, QStringLiteral("Accesso"), QStringLiteral("Valore"), value);
+    text::wipe(value);
     wipeSecret(lblMemory);
     if (!written) {
         showMessage(this, MessageKind::Plain, kErroreModifica);

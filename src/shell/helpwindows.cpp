@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <utility>
+
 const QColor LinkWindow::kLinkColour(0x00, 0x00, 0x8B);
 const QColor LinkWindow::kPressedColour(0xFF, 0xA5, 0x00);
 
@@ -86,8 +88,11 @@ bool LinkWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_lnkWeb || watched == m_icon) {
         auto* control = static_cast<QWidget*>(watched);
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                // The first click of a double click has opened the target already.
+                m_doublePress = event->type() == QEvent::MouseButtonDblClick;
                 lnkWebMouseDown();
+            }
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {
@@ -96,7 +101,8 @@ bool LinkWindow::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             lnkWebMouseUp();
             // A click is a release over the control that was pressed; released elsewhere, nothing opens.
-            if (control->rect().contains(mouse->position().toPoint()))
+            const bool again = std::exchange(m_doublePress, false);
+            if (!again && control->rect().contains(mouse->position().toPoint()))
                 lnkWebClick();
             return true;
         }

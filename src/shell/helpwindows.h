@@ -53,6 +53,8 @@ private:
     QColor m_top;
     QColor m_bottom;
     int m_whiteBand = 0;
+    // The press in progress is the second of a double click: its release opens nothing again.
+    bool m_doublePress = false;
 };
 
 class TfrmGuida : public LinkWindow {

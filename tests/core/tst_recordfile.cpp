@@ -278,6 +278,62 @@ private slots:
         QCOMPARE(readFile(path), card('a') + card('C') + card('P'));
     }
 
+    // The waiting append asks its question while another open file description holds the lock:
+    // when the answer is to give up, nothing is written and the other's lock stays; when the other
+    // lets go meanwhile, the card is added; with the lock free the question is never asked.
+    void waitingAppend_data() {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("gives up") << "holds";
+        QTest::newRow("the other lets go") << "lets go";
+        QTest::newRow("lock free") << "none";
+    }
+    void waitingAppend() {
+        QFETCH(QString, other);
+        const QString path = m_dir.filePath("waiting-append.pro");
+        QFile::remove(path);
+        QVERIFY(writeFile(path, card('a')));
+        int holder = -1;
+        if (other != QLatin1String("none")) {
+            holder = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(holder >= 0);
+            struct flock range {};
+            range.l_type = F_WRLCK;
+            range.l_whence = SEEK_SET;
+            QCOMPARE(::fcntl(holder, F_OFD_SETLK, &range), 0);
+        }
+        int questions = 0;
+        RecordFile file;
+        QVERIFY(file.open(path, kSize));
+        const qint64 number = file.append(card('W'), [&] {
+            ++questions;
+            if (other == QLatin1String("lets go") && questions == 2) {
+                ::close(holder);
+                holder = -1;
+            }
+            return other != QLatin1String("holds") || questions < 3;
+        });
+        if (other == QLatin1String("holds")) {
+            QCOMPARE(number, 0);
+            QCOMPARE(questions, 3);
+            QCOMPARE(file.position(), 0);
+            QCOMPARE(readFile(path), card('a'));
+            // Giving up released nothing: the other still holds its lock.
+            const int probeFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+            struct flock probe {};
+            probe.l_type = F_WRLCK;
+            probe.l_whence = SEEK_SET;
+            QCOMPARE(::fcntl(probeFd, F_OFD_GETLK, &probe), 0);
+            QCOMPARE(probe.l_type, short(F_WRLCK));
+            ::close(probeFd);
+        } else {
+            QCOMPARE(number, 2);
+            QCOMPARE(questions, other == QLatin1String("lets go") ? 2 : 0);
+            QCOMPARE(readFile(path), card('a') + card('W'));
+        }
+        if (holder >= 0)
+            ::close(holder);
+    }
+
     // The append lock is a record lock of the open file description over the whole file, which
     // other descriptions (and, on network file systems, other machines) see; flock would not show.
     void appendLockIsAWholeFileRecordLock() {

@@ -268,6 +268,29 @@ private slots:
         QVERIFY(!button(w, "cmdOK")->isEnabled());
     }
 
+    // Closing the window, after a change or with "Chiudi", leaves none of the three passwords in its
+    // boxes (or the hidden label) while it waits hidden for the next time.
+    void closingEmptiesTheThreeBoxes_data() {
+        QTest::addColumn<bool>("change");
+        QTest::newRow("after a change") << true;
+        QTest::newRow("Chiudi") << false;
+    }
+    void closingEmptiesTheThreeBoxes() {
+        QFETCH(bool, change);
+        ProgramFixture f;
+        QWidget* w = openChange(f);
+        QVERIFY(w);
+        fill(w, QStringLiteral("varcodiprovaok"), QStringLiteral("Segreta"), QStringLiteral("Segreta"));
+        QTest::mouseClick(button(w, change ? "cmdOK" : "cmdEsci"), Qt::LeftButton);
+        QCOMPARE(f.visibleWindow(), f.windows().password);
+        QCOMPARE(f.messages.count(), change ? 1 : 0);
+        QVERIFY(!w->isVisible());
+        for (const char* name : {"txtPasswordOld", "txtPasswordNew", "txtConferma"})
+            QVERIFY2(box(w, name)->text().isEmpty(), name);
+        QVERIFY(w->findChild<QLabel*>(QStringLiteral("lblMemory"))->text().isEmpty());
+        QVERIFY(box(f.windows().password, "txtPassword")->text().isEmpty());
+    }
+
     void okNeedsAllThreeBoxes() {
         ProgramFixture f;
         QWidget* w = openChange(f);

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -125,6 +127,49 @@ private slots:
         QTest::mouseClick(window.findChild<QPushButton*>("btnApriCartella"), Qt::LeftButton);
         QCOMPARE(m_program->opened.commands, QStringList());
         QCOMPARE(QDir(m_program->folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // The two instruction pictures show their three lines of text one under the other, across the
+    // height of their place: a picture squashed into one grey line (lines drawn over each other, or
+    // drawn smaller than the place) shows one band of ink, or a band too low to read.
+    void instructionPicturesAreReadable_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("first") << "icoIstruzioni01";
+        QTest::newRow("second") << "icoIstruzioni02";
+    }
+    void instructionPicturesAreReadable() {
+        QFETCH(QString, picture);
+        TfrmCartella window(m_editor);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* label = window.findChild<QLabel*>(picture);
+        QVERIFY(label);
+        const QImage shot = label->grab().toImage();
+        // Rows holding dark pixels (the text is dark grey on white), grouped into bands.
+        const auto inked = [&](int y) {
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 128)
+                    return true;
+            return false;
+        };
+        QList<int> bandHeights;
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < shot.height(); ++y) {
+            if (!inked(y))
+                continue;
+            if (last < 0 || y > last + 1)
+                bandHeights.append(0);
+            ++bandHeights.last();
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+        const qreal ratio = shot.devicePixelRatio();
+        QCOMPARE(bandHeights.size(), 3); // three lines of text, apart
+        for (int h : bandHeights)
+            QVERIFY2(h >= 8 * ratio, qPrintable(QString::number(h))); // letters of a readable size
+        QVERIFY2(last - first >= shot.height() * 2 / 3, qPrintable(QStringLiteral("%1-%2").arg(first).arg(last)));
     }
 };
 

@@ -207,6 +207,20 @@ private slots:
         // No temporary file left beside the sheet.
         QCOMPARE(QDir(fixture->folder()).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden).size(), 0);
     }
+
+    // The dialog's title bar names what it does, with the leading blank of every caption.
+    void caption() {
+        QVERIFY(open(QStringLiteral("autori")));
+        QString title;
+        onNextModal([&](QWidget* w) {
+            if (!w)
+                return;
+            title = w->windowTitle();
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnAnnulla")), Qt::LeftButton);
+        });
+        click(kindOf(QStringLiteral("autori"), *fixture).editor, "cmdWord");
+        QCOMPARE(title, QStringLiteral(" Esporta scheda in RTF"));
+    }
 };
 
 QTEST_MAIN(TestCreaRtf)

@@ -509,7 +509,7 @@ private slots:
         QTest::keyClick(sito, Qt::Key_Space);
         QCOMPARE(sito->text(), QStringLiteral("www.esempio.it/la pagina"));
         click(e.window, "btnSito");
-        QCOMPARE(f.opened.commands.last(), QStringLiteral("https://www.esempio.it/la pagina"));
+        QCOMPARE(f.opened.commands.last(), QStringLiteral("www.esempio.it/la pagina"));
 
         sito->clear();
         click(e.window, "btnSito");

@@ -7,9 +7,11 @@
 #include "archive/recordeditor.h"
 #include "core/cardlayout.h"
 #include "core/codepage.h"
+#include "core/exporttable.h"
 #include "core/io.h"
 #include "documents/exportgrid.h"
 #include "documents/exportwindow.h"
+#include "shell/messages.h"
 #include "shell/navigation.h"
 
 #include <QApplication>
@@ -25,6 +27,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -358,6 +361,53 @@ private slots:
         QCOMPARE(fixture->opened.commands, expectedOpen);
         QVERIFY(w->isVisible());                     // the window stays open
         QVERIFY(!QGuiApplication::overrideCursor()); // the wait cursor is gone
+    }
+
+    // An archive that cannot be read, or is read only in part: the window says so with the access
+    // notice as it opens, and "Esporta" says it again without asking anything and writes nothing,
+    // so the earlier workbook stays as it was.
+    void unreadableArchive_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a pipe") << "fifo";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a link to itself") << "loop";
+        QTest::newRow("read in part") << "part";
+    }
+    void unreadableArchive() {
+        QFETCH(QString, kind);
+        const QString archive = fixture->file(QStringLiteral("Autori.pro"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(archive).constData(), 0644), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir(fixture->folder()).mkdir(QStringLiteral("Autori.pro")));
+        else if (kind == QLatin1String("loop"))
+            QVERIFY(QFile::link(archive, archive));
+        else if (kind == QLatin1String("part")) // more than one block of the scan: the second one fails
+            QVERIFY(writeFile(archive, threeAuthors() + card(kAutore, {{"Autore", "Altro"}}).repeated(80)));
+        else
+            QVERIFY(writeFile(archive, threeAuthors()));
+        const QString target = fixture->file(QStringLiteral("Autori.xls"));
+        QVERIFY(writeFile(target, "previous workbook"));
+
+        io::FaultPlan plan;
+        plan.readBytesAllowed = kind == QLatin1String("part") ? 1 << 20 : -1;
+        io::injectFaults(plan);
+        OpenExport w("autori");
+        io::clearFaults();
+        QCOMPARE(fixture->messages.count(), 1);
+        QCOMPARE(fixture->messages.last().kind, MessageKind::Error);
+        QCOMPARE(fixture->messages.last().text, archiveAccessFailure());
+        if (kind == QLatin1String("part"))
+            QCOMPARE(w.cell(1, 1), QStringLiteral("\u00c9mile Zola")); // the cards read before the failure
+
+        w.esporta();
+        QCOMPARE(fixture->messages.count(), 2);
+        QCOMPARE(fixture->messages.last().kind, MessageKind::Plain);
+        QCOMPARE(fixture->messages.last().text, archiveAccessFailure());
+        QCOMPARE(readFile(target), QByteArray("previous workbook"));
+        QVERIFY(fixture->opened.commands.isEmpty());
+        QVERIFY(w->isVisible());
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     // A workbook that cannot be replaced: the failure message, the old file as it was, no success

@@ -101,6 +101,8 @@ private slots:
     void links_data();
     void links();
     void guideFromAFolderWithBlanks();
+    void doubleClickOpensOnce_data();
+    void doubleClickOpensOnce();
     void design();
 };
 
@@ -319,6 +321,43 @@ void TestHelpWindows::links() {
     QCOMPARE(fixture->opened.commands, (QStringList{opened, opened}));
     QVERIFY(w->isVisible());
     QCOMPARE(fixture->messages.count(), 0);
+}
+
+void TestHelpWindows::doubleClickOpensOnce_data() {
+    links_data();
+}
+
+// A double click on the link or its icon is one request: the target opens once, and the next
+// single click opens it again.
+void TestHelpWindows::doubleClickOpensOnce() {
+    QFETCH(QString, className);
+    QFETCH(QString, icon);
+    QFETCH(QString, opened);
+    if (opened.isEmpty())
+        opened = QLatin1Char('"') + fixture->folder() + QStringLiteral("Guida.pdf\"");
+    QWidget* owner = longLived().avvio;
+    std::unique_ptr<LinkWindow> w(
+        className == QLatin1String("TfrmGuida")  ? static_cast<LinkWindow*>(new TfrmGuida(owner))
+        : className == QLatin1String("TfrmInfo") ? static_cast<LinkWindow*>(new TfrmInfo(owner))
+                                                 : new TfrmSplash(owner));
+    w->show();
+    const QByteArray iconName = icon.toLatin1();
+    for (const char* name : {"lnkWeb", iconName.constData()}) {
+        QWidget* control = child(w.get(), name);
+        QVERIFY(control);
+        fixture->opened.commands.clear();
+        // A double click as the window receives it: press, release, press, double click, release.
+        const QPoint inside = control->rect().center();
+        QTest::mousePress(control, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(control, Qt::LeftButton, {}, inside);
+        QTest::mousePress(control, Qt::LeftButton, {}, inside);
+        QTest::mouseDClick(control, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(control, Qt::LeftButton, {}, inside);
+        QCOMPARE(fixture->opened.commands, QStringList{opened});
+        QCOMPARE(w->linkColour(), kDarkBlue);
+        QTest::mouseClick(control, Qt::LeftButton, {}, inside);
+        QCOMPARE(fixture->opened.commands, (QStringList{opened, opened}));
+    }
 }
 
 // The guide is found in the program folder whatever the working folder, also with blanks in its path.

@@ -28,12 +28,28 @@ private slots:
                                         << "HTTP://Esempio.it";
         QTest::newRow("ftp") << "ftp://ftp.esempio.it/pub"
                              << "ftp://ftp.esempio.it/pub";
-        QTest::newRow("bare address") << "www.esempio.it/la pagina"
-                                      << "https://www.esempio.it/la pagina";
+        QTest::newRow("bare address") << "www.esempio.it"
+                                      << "www.esempio.it";
+        QTest::newRow("bare address with a page") << "www.esempio.it/la pagina"
+                                                  << "www.esempio.it/la pagina";
         QTest::newRow("bare address with a port") << "esempio.it:8080/x"
-                                                  << "https://esempio.it:8080/x";
+                                                  << "esempio.it:8080/x";
         QTest::newRow("bare host") << "localhost"
-                                   << "https://localhost";
+                                   << "localhost";
+        QTest::newRow("bare host and port") << "localhost:8080"
+                                            << "localhost:8080";
+        QTest::newRow("blank in the host") << "https://www.esem pio.it/"
+                                           << "https://www.esem pio.it/";
+        QTest::newRow("bare, blank in the host") << "www.esem pio.it"
+                                                 << "www.esem pio.it";
+        QTest::newRow("user before the host") << "ftp://anna@ftp.esempio.it"
+                                              << "ftp://anna@ftp.esempio.it";
+        QTest::newRow("web scheme without slashes") << "http:/etc/passwd"
+                                                    << "";
+        QTest::newRow("starts with a dot") << ".bashrc"
+                                           << "";
+        QTest::newRow("user but no host") << "http://anna@/etc"
+                                          << "";
         QTest::newRow("absolute path") << "/usr/bin/xterm"
                                        << "";
         QTest::newRow("home folder") << "~/.bashrc"
@@ -75,6 +91,7 @@ private slots:
         } else {
             QCOMPARE(f.opened.commands, QStringList{opens});
             QCOMPARE(f.messages.count(), 0);
+            // The desktop is asked for a web address, never a local file.
             const QString scheme = f.opened.targets.last().scheme();
             QVERIFY2(scheme == "http" || scheme == "https" || scheme == "ftp", qPrintable(scheme));
         }
@@ -112,6 +129,37 @@ private slots:
         QCOMPARE(f.opened.targets.last().scheme(), QStringLiteral("mailto"));
         QVERIFY(f.opened.commands.last().startsWith(QStringLiteral("\"mailto:")));
         QCOMPARE(f.opened.commands.last().count(QLatin1Char('"')), 2);
+    }
+
+    // The mail link carries the address alone: a query stored in the box (which some mail programs
+    // take as an order to attach a file) or a fragment never reaches the desktop.
+    void mailButtonPassesTheAddressOnly_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("plain") << "redazione@esempio.it"
+                               << "\"mailto:redazione@esempio.it\"";
+        QTest::newRow("attachment query") << "redazione@esempio.it?attach=/etc/passwd"
+                                          << "\"mailto:redazione@esempio.it\"";
+        QTest::newRow("headers query") << "a@b.it?subject=x&body=y&attachment=file:///etc/passwd"
+                                       << "\"mailto:a@b.it\"";
+        QTest::newRow("escaped question mark") << "a@b.it%3Fattach=/etc/passwd"
+                                               << "\"mailto:a@b.it\"";
+        QTest::newRow("fragment") << "a@b.it#x"
+                                  << "\"mailto:a@b.it\"";
+        QTest::newRow("only a query") << "?attach=/etc/passwd"
+                                      << "\"mailto:\"";
+    }
+    void mailButtonPassesTheAddressOnly() {
+        QFETCH(QString, address);
+        QFETCH(QString, link);
+        ProgramFixture f;
+        QWidget* editor = longLived().testate;
+        QVERIFY(enter(editor));
+        static_cast<RecordEditor*>(editor)->setFieldText(QStringLiteral("txtEmail"), address);
+        click(editor, "btnEmail");
+        QCOMPARE(f.opened.commands, QStringList{link});
+        QCOMPARE(f.opened.targets.last().query(), QString());
+        QCOMPARE(f.opened.targets.last().scheme(), QStringLiteral("mailto"));
     }
 };
 

@@ -30,6 +30,21 @@ private slots:
         QCOMPARE(shellopen::targetOf(command), target);
     }
 
+    // The site button hands bare addresses over as typed: a host with a port is a web address too,
+    // not a scheme named after the host.
+    void bareAddressesAreWebAddresses_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QUrl>("target");
+        QTest::newRow("host and port") << QStringLiteral("esempio.it:8080/x") << QUrl("http://esempio.it:8080/x");
+        QTest::newRow("host and port alone") << QStringLiteral("localhost:8080") << QUrl("http://localhost:8080");
+        QTest::newRow("bare host") << QStringLiteral("localhost") << QUrl("http://localhost");
+    }
+    void bareAddressesAreWebAddresses() {
+        QFETCH(QString, command);
+        QFETCH(QUrl, target);
+        QCOMPARE(shellopen::targetOf(command), target);
+    }
+
     void openHandsTheCommandToTheBackend() {
         QStringList commands;
         QList<QUrl> targets;

@@ -1,0 +1,151 @@
+// A save that finds the archive locked by another workstation: after a moment the window says what
+// it waits for and offers to stop; stopping writes nothing and says so, a released lock lets the
+// save go on.
+
+#include "editorhelpers.h"
+
+#include "core/recordfile.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace editortest;
+
+namespace {
+
+// Another workstation's lock on an archive: a record lock over the whole file, held by an open
+// file description of its own until released.
+class OtherWorkstation {
+public:
+    explicit OtherWorkstation(const QString& path) {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        struct flock range {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        m_locked = m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &range) == 0;
+    }
+    ~OtherWorkstation() { release(); }
+    bool locked() const { return m_locked; }
+    void release() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+};
+
+enum class Ending { Button, Escape, Close, Released };
+
+} // namespace
+Q_DECLARE_METATYPE(Ending)
+
+class TestSaveWait : public QObject {
+    Q_OBJECT
+
+private slots:
+    void waitingLine_data() {
+        QTest::addColumn<bool>("shown"); // an existing card saved over, or a new card added
+        QTest::addColumn<Ending>("ending");
+        QTest::newRow("new card, Annulla") << false << Ending::Button;
+        QTest::newRow("new card, Esc") << false << Ending::Escape;
+        QTest::newRow("new card, lock released") << false << Ending::Released;
+        QTest::newRow("new card, window closed") << false << Ending::Close;
+        QTest::newRow("shown card, Annulla") << true << Ending::Button;
+        QTest::newRow("shown card, Esc") << true << Ending::Escape;
+        QTest::newRow("shown card, lock released") << true << Ending::Released;
+    }
+    void waitingLine() {
+        QFETCH(bool, shown);
+        QFETCH(Ending, ending);
+        ProgramFixture f;
+        const QString path = f.file(QStringLiteral("Autori.pro"));
+        const QByteArray before = rawCard(kAutoreSize, {{0, "Primo"}});
+        QVERIFY(writeFile(path, before));
+        RecordEditor* editor = static_cast<RecordEditor*>(longLived().autori);
+        QVERIFY(enter(editor));
+        if (shown)
+            click(editor, "cmdPrimo");
+        typeInto(editor, QStringLiteral("txtAutore"), QStringLiteral(" Nuovo"));
+
+        OtherWorkstation other(path);
+        QVERIFY(other.locked());
+        auto* line = editor->findChild<QWidget*>(QStringLiteral("panAttesa"));
+        auto* text = editor->findChild<QLabel*>(QStringLiteral("lblAttesa"));
+        auto* stop = editor->findChild<QPushButton*>(QStringLiteral("cmdAnnullaAttesa"));
+        QVERIFY(line && text && stop);
+        QVERIFY(!line->isVisible());
+
+        // What the user sees while the save waits, and what the user does about it.
+        bool seen = false;
+        QString seenText;
+        bool stopHasFocus = false;
+        bool saveDisabled = false;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (seen || !line->isVisible())
+                return;
+            seen = true;
+            seenText = text->text();
+            stopHasFocus = stop->hasFocus();
+            saveDisabled = !control(editor, QStringLiteral("cmdSalva"))->isEnabled();
+            switch (ending) {
+            case Ending::Button:
+                QTest::mouseClick(stop, Qt::LeftButton);
+                break;
+            case Ending::Escape:
+                QTest::keyClick(stop, Qt::Key_Escape);
+                break;
+            case Ending::Close:
+                editor->close();
+                break;
+            case Ending::Released:
+                other.release();
+                break;
+            }
+        });
+        // Should the line never come, the lock goes after a while so the test ends (and fails).
+        QTimer::singleShot(20000, this, [&] { other.release(); });
+        watch.start();
+        click(editor, "cmdSalva");
+        watch.stop();
+
+        QVERIFY(seen);
+        QCOMPARE(seenText, RecordEditor::kWaitingForLock);
+        QVERIFY(stopHasFocus);
+        QVERIFY(saveDisabled);
+        QVERIFY(!line->isVisible());
+        QVERIFY(control(editor, QStringLiteral("cmdSalva"))->isEnabled());
+        QCOMPARE(f.messages.count(), 1);
+        if (ending == Ending::Released) {
+            QCOMPARE(f.messages.last().kind, MessageKind::Information);
+            QCOMPARE(f.messages.last().text, shown ? RecordEditor::kCardOverwritten : RecordEditor::kCardAdded);
+            QCOMPARE(position(editor), shown ? QStringLiteral("1") : QStringLiteral("2"));
+            QCOMPARE(readFile(path).size(), qsizetype(shown ? 1 : 2) * kAutoreSize);
+            return;
+        }
+        QCOMPARE(f.messages.last().kind, MessageKind::Plain);
+        QCOMPARE(f.messages.last().text, RecordEditor::kSaveAbandoned);
+        QCOMPARE(readFile(path), before);
+        QVERIFY(editor->isVisible()); // a close during the wait gives up the save, not the window
+        QCOMPARE(position(editor), shown ? QStringLiteral("1") : QString());
+        QCOMPARE(textOf(editor, QStringLiteral("txtAutore")),
+                 shown ? QStringLiteral("Primo Nuovo") : QStringLiteral(" Nuovo"));
+
+        // Once the other workstation lets go, the same save goes through.
+        other.release();
+        click(editor, "cmdSalva");
+        QCOMPARE(f.messages.last().text, shown ? RecordEditor::kCardOverwritten : RecordEditor::kCardAdded);
+    }
+};
+
+QTEST_MAIN(TestSaveWait)
+#include "tst_savewait.moc"
