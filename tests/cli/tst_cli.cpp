@@ -5,6 +5,7 @@
 #include "core/codepage.h"
 #include "core/exporttable.h"
 #include "core/search.h"
+#include "support/cards.h"
 #include "support/testfiles.h"
 
 #include <QCryptographicHash>
@@ -48,22 +49,7 @@ Run runProgram(const QString& program, const QStringList& args, const QByteArray
     return r;
 }
 
-// A card whose fields hold the given bytes (Windows-1252) from their first byte on; the rest of each
-// field stays zero unless `leftover` fills it first.
-QByteArray card(const CardLayout& layout, const QList<QPair<const char*, QByteArray>>& fields, char leftover = '\0') {
-    QByteArray c(layout.size, leftover);
-    for (const FieldSpec& f : layout.fields)
-        c[f.offset] = '\0';
-    for (const auto& [name, bytes] : fields) {
-        const FieldSpec* f = layout.field(QString::fromLatin1(name));
-        if (!f || bytes.size() > f->width)
-            qFatal("bad test field %s", name);
-        c.replace(f->offset, bytes.size(), bytes);
-        if (bytes.size() < f->width)
-            c[f->offset + bytes.size()] = '\0';
-    }
-    return c;
-}
+using testcards::rawCard;
 
 QByteArray latin(const char16_t* text) {
     return cp1252::fromUnicode(QStringView(text));
@@ -163,7 +149,7 @@ void TestCli::password_data() {
 void TestCli::password() {
     QFETCH(QString, typed);
     QFETCH(int, status);
-    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga"}})));
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Verga"}})));
     const QStringList before = folderState(m_dir->path());
     const Run r = cli({QStringLiteral("show"), QStringLiteral("autori"), QStringLiteral("1")}, typed);
     QCOMPARE(r.status, status);
@@ -205,8 +191,8 @@ void TestCli::passwordAskedOnTerminalWithoutEcho() {
 }
 
 void TestCli::checkSoundFolder() {
-    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", latin(u"Pirandello")}}) + card(kAutore, {})));
-    QVERIFY(writeFile(file("2023.art"), card(kArticolo, {{"Titolo", latin(u"Perché")}}, 'x')));
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", latin(u"Pirandello")}}) + rawCard(kAutore, {})));
+    QVERIFY(writeFile(file("2023.art"), rawCard(kArticolo, {{"Titolo", latin(u"Perché")}}, 'x')));
     const QStringList before = folderState(m_dir->path());
     const Run r = cli({QStringLiteral("check")});
     QCOMPARE(r.status, 0);
@@ -222,16 +208,16 @@ void TestCli::checkSoundFolder() {
 void TestCli::checkReportsWhatNeedsAttention() {
     // Authors: two whole cards and 100 bytes of a third (a save cut short); the second card's Nazione
     // fills its 51 bytes with no zero byte.
-    writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga"}}) +
-                                      card(kAutore, {{"Autore", "Svevo"}, {"Nazione", QByteArray(51, 'I')}}) +
+    writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Verga"}}) +
+                                      rawCard(kAutore, {{"Autore", "Svevo"}, {"Nazione", QByteArray(51, 'I')}}) +
                                       QByteArray(100, 'z'));
     // Sources: undefined bytes 0x81 and 0x9D in the name; 0x8D after the zero byte is a leftover and
     // does not count.
-    QByteArray testata = card(kTestata, {{"Testata", QByteArray("Il Mattino\x81\x9D")}});
+    QByteArray testata = rawCard(kTestata, {{"Testata", QByteArray("Il Mattino\x81\x9D")}});
     testata[kTestata.field(u"Telefono")->offset + 5] = '\x8D';
     QVERIFY(writeFile(file("Testate.pro"), testata));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("2024.art")));
-    QVERIFY(writeFile(file("2025.art"), card(kArticolo, {{"Titolo", "Uno"}})));
+    QVERIFY(writeFile(file("2025.art"), rawCard(kArticolo, {{"Titolo", "Uno"}})));
     writeFile(file("notes.art"), QByteArray(10, 'x')); // not a year: not an archive of the program
     const QStringList before = folderState(m_dir->path());
 
@@ -257,13 +243,14 @@ void TestCli::checkReportsWhatNeedsAttention() {
 }
 
 void TestCli::searchListsCardsInListingOrder() {
-    writeFile(file("2024.art"),
-              card(kArticolo, {{"Titolo", latin(u"Zeta: la città")},
-                               {"DataPub", "01/02/2024"},
-                               {"Autore", "Rossi Mario"},
-                               {"Testata", "  Corriere  "}}) +
-                  card(kArticolo, {{"Titolo", "altro"}, {"Autore", "Bianchi"}}) +
-                  card(kArticolo, {{"Titolo", latin(u"alfa È")}, {"Autore", "ROSSI Anna"}, {"Testata", "Il Giorno"}}));
+    writeFile(
+        file("2024.art"),
+        rawCard(kArticolo, {{"Titolo", latin(u"Zeta: la città")},
+                            {"DataPub", "01/02/2024"},
+                            {"Autore", "Rossi Mario"},
+                            {"Testata", "  Corriere  "}}) +
+            rawCard(kArticolo, {{"Titolo", "altro"}, {"Autore", "Bianchi"}}) +
+            rawCard(kArticolo, {{"Titolo", latin(u"alfa È")}, {"Autore", "ROSSI Anna"}, {"Testata", "Il Giorno"}}));
     const QString zeta = fitted(QStringLiteral("Zeta: la città"), 50) + QStringLiteral("  Data: 01/02/2024") +
                          QStringLiteral("  Autore: ") + fitted(QStringLiteral("Rossi Mario"), 30) +
                          QStringLiteral("  Testata: Corriere");
@@ -308,11 +295,12 @@ void TestCli::searchAgreesWithSearchEngine() {
     const SearchTable& table = kTrovaAutori;
     QByteArray archive;
     for (int i = 0; i < 400; ++i) {
-        QList<QPair<const char*, QByteArray>> fields;
+        testcards::RawFieldList fields;
         for (const CriterionBox& box : table.boxes)
             if (random.bounded(3) != 0)
-                fields.append({box.field->name, cp1252::fromUnicode(word(box.field->memo ? 40 : 12))});
-        archive += card(*table.layout, fields, random.bounded(2) ? 'a' : '\0');
+                fields.append(
+                    {QString::fromLatin1(box.field->name), cp1252::fromUnicode(word(box.field->memo ? 40 : 12))});
+        archive += rawCard(*table.layout, fields, random.bounded(2) ? 'a' : '\0');
     }
     QVERIFY(writeFile(file("Autori.pro"), archive));
 
@@ -342,10 +330,10 @@ void TestCli::searchAgreesWithSearchEngine() {
 }
 
 void TestCli::showCard() {
-    writeFile(file("Testate.pro"),
-              card(kTestata, {{"Testata", "Primo"}}) + card(kTestata, {{"Testata", latin(u"La Gazzetta è \"nostra\"")},
-                                                                       {"Collaboratori", "Verga\r\nSvevo\r\n"},
-                                                                       {"Telefono", QByteArray(51, '7')}}));
+    writeFile(file("Testate.pro"), rawCard(kTestata, {{"Testata", "Primo"}}) +
+                                       rawCard(kTestata, {{"Testata", latin(u"La Gazzetta è \"nostra\"")},
+                                                          {"Collaboratori", "Verga\r\nSvevo\r\n"},
+                                                          {"Telefono", QByteArray(51, '7')}}));
     Run r = cli({QStringLiteral("show"), QStringLiteral("testate"), QStringLiteral("2")});
     QCOMPARE(r.status, 0);
     const QString text = QString::fromUtf8(r.out);
@@ -373,7 +361,7 @@ void TestCli::exportCsvAndJsonReadBackByPython() {
                                   latin(u"Perché€")};
     QByteArray archive;
     for (const QByteArray& name : names)
-        archive += card(kAutore, {{"Autore", name}, {"Biografia", "riga 1\r\nriga 2"}, {"Giudizio", " ok "}});
+        archive += rawCard(kAutore, {{"Autore", name}, {"Biografia", "riga 1\r\nriga 2"}, {"Giudizio", " ok "}});
     QVERIFY(writeFile(file("Autori.pro"), archive));
 
     const QString csvPath = m_outside->filePath(QStringLiteral("autori.csv"));
@@ -425,7 +413,7 @@ void TestCli::exportCsvAndJsonReadBackByPython() {
 }
 
 void TestCli::exportToFileReplacesItWhole() {
-    QVERIFY(writeFile(file("2024.art"), card(kArticolo, {{"Titolo", "Uno"}})));
+    QVERIFY(writeFile(file("2024.art"), rawCard(kArticolo, {{"Titolo", "Uno"}})));
     const QString target = m_outside->filePath(QStringLiteral("articoli.csv"));
     QVERIFY(writeFile(target, "earlier export"));
     // A folder that does not exist: nothing is written, the status says so.
@@ -455,9 +443,9 @@ void TestCli::exportWorkbookAsTheExportWindowWritesIt() {
     QFETCH(int, cards);
     QByteArray archive;
     for (int i = 0; i < cards; ++i)
-        archive += card(kTestata, {{"Testata", latin(u"  A & B <Sole> ") + QByteArray::number(i)},
-                                   {"Tiratura", "007"},
-                                   {"Collaboratori", "not exported"}});
+        archive += rawCard(kTestata, {{"Testata", latin(u"  A & B <Sole> ") + QByteArray::number(i)},
+                                      {"Tiratura", "007"},
+                                      {"Collaboratori", "not exported"}});
     QVERIFY(writeFile(file("Testate.pro"), archive));
     const QString expectedPath = m_outside->filePath(QStringLiteral("expected.xls"));
     QVERIFY(exportArchive(file("Testate.pro"), kExpTestate, expectedPath));
@@ -506,7 +494,8 @@ void TestCli::errorsAreOneLine() {
     QFETCH(QString, message);
     args.replaceInStrings(QStringLiteral("{folder}"), m_dir->path());
     message.replace(QStringLiteral("{folder}"), m_dir->path());
-    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Uno"}}) + card(kAutore, {{"Autore", "Due"}})));
+    QVERIFY(
+        writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Uno"}}) + rawCard(kAutore, {{"Autore", "Due"}})));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("2024.art")));
     const QStringList before = folderState(m_dir->path());
     const Run r = cli(args);

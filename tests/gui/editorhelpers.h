@@ -2,6 +2,7 @@
 // What the editor tests share: cards built byte by byte, archives written and read back, typing and
 // clicking as the user does.
 
+#include "support/cards.h"
 #include "support/testfiles.h"
 #include "support/testsupport.h"
 
@@ -21,13 +22,9 @@
 
 namespace editortest {
 
-// A card of `size` bytes, zero everywhere but in the given fields: raw bytes at raw offsets.
-inline QByteArray rawCard(int size, std::initializer_list<std::pair<int, QByteArray>> fields) {
-    QByteArray card(size, '\0');
-    for (const auto& [offset, bytes] : fields)
-        std::memcpy(card.data() + offset, bytes.constData(), size_t(bytes.size()));
-    return card;
-}
+using testcards::cardAt;
+using testcards::rawCard;
+using testcards::textCard;
 
 inline QWidget* control(QWidget* window, const QString& name) {
     return window->findChild<QWidget*>(name);

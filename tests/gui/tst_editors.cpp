@@ -51,9 +51,9 @@ EditorUnderTest open(Editor which) {
 // Author card n as an older copy of the program would have left it: name, a two-line biography,
 // a judgement, and leftovers of other texts after the zero bytes.
 QByteArray authorCard(int n) {
-    QByteArray card = rawCard(kAutoreSize, {{0, "Autore " + QByteArray::number(n)},
-                                            {455, "Nato a Roma\r\nmorto " + QByteArray::number(n)},
-                                            {15709, "Giudizio " + QByteArray::number(n)}});
+    QByteArray card = rawCard(kAutore, {{"Autore", "Autore " + QByteArray::number(n)},
+                                        {"Biografia", "Nato a Roma\r\nmorto " + QByteArray::number(n)},
+                                        {"Giudizio", "Giudizio " + QByteArray::number(n)}});
     std::memcpy(card.data() + 40, "resto", 5);
     return card;
 }
@@ -150,7 +150,7 @@ private slots:
             typeInto(e.window, e.first, before);
         } else {
             before = QStringLiteral("Richiamato");
-            e.window->showCard(rawCard(kAutoreSize, {{0, before.toLatin1()}}), label);
+            e.window->showCard(rawCard(kAutore, {{"Autore", before.toLatin1()}}), label);
         }
         QCOMPARE(position(e.window), label ? QString::number(label) : QString());
 
@@ -203,7 +203,7 @@ private slots:
                                                          : QStringLiteral("2023.art");
         QByteArray archive;
         for (int n = 1; n <= cards; ++n)
-            archive += rawCard(layout.size, {{0, "Vecchia " + QByteArray::number(n)}});
+            archive += rawCard(layout, {{layout.fields[0].name, "Vecchia " + QByteArray::number(n)}});
         if (cards)
             QVERIFY(writeFile(f.file(file), archive));
         EditorUnderTest e = open(editor);
@@ -304,16 +304,16 @@ private slots:
         click(e.window, "cmdSalva");
         QCOMPARE(f.messages.last().text, kAdded);
 
-        const QByteArray expected = rawCard(kArticoloSize, {
-                                                               {0, "Citt\xE0 \xE8 pi\xF9"},
-                                                               {251, "31/12/2023"},
-                                                               {262, "Cronaca \x80"},
-                                                               {313, "?mega ?"},
-                                                               {446, "Prima riga\r\nSeconda riga\r\n\r\nQuarta"},
-                                                               {5949, "https://"},
-                                                               {6200, QByteArray(250, 'n')},
-                                                               {7706, "Descrizione"},
-                                                           });
+        const QByteArray expected = cardAt(kArticoloSize, {
+                                                              {0, "Citt\xE0 \xE8 pi\xF9"},
+                                                              {251, "31/12/2023"},
+                                                              {262, "Cronaca \x80"},
+                                                              {313, "?mega ?"},
+                                                              {446, "Prima riga\r\nSeconda riga\r\n\r\nQuarta"},
+                                                              {5949, "https://"},
+                                                              {6200, QByteArray(250, 'n')},
+                                                              {7706, "Descrizione"},
+                                                          });
         const QByteArray disk = readFile(f.file(QStringLiteral("2023.art")));
         QCOMPARE(disk.size(), qsizetype(kArticoloSize));
         for (const FieldSpec& field : kArticolo.fields)

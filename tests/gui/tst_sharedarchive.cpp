@@ -29,7 +29,7 @@ const QString kOverwritten =
     QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
 
 QByteArray author(const QByteArray& name, const QByteArray& nation = "Italia") {
-    return rawCard(kAutoreSize, {{0, name}, {51, nation}});
+    return rawCard(kAutore, {{"Autore", name}, {"Nazione", nation}});
 }
 
 QByteArray archiveOf(int cards) {
@@ -115,13 +115,53 @@ private slots:
         QCOMPARE(f.messages.last().text, kOverwritten);
         QByteArray expected = afterB;
         expected.replace(2 * kAutoreSize, kAutoreSize,
-                         rawCard(kAutoreSize, {{0, "Autore 3"}, {51, "Italia"}, {102, "Ottocento"}}));
+                         rawCard(kAutore, {{"Autore", "Autore 3"}, {"Nazione", "Italia"}, {"Periodo", "Ottocento"}}));
         QCOMPARE(readFile(path), expected);
 
         // A's card is now the one on disk: saving it again asks nothing.
         click(a, "cmdSalva");
         QCOMPARE(f.messages.count(), 4);
         QCOMPARE(f.messages.last().text, kOverwritten);
+    }
+
+    // A card added in this session is guarded like a card that was shown: another workstation changes it
+    // (a direct write to the file) after A added it; A's next Save asks, and No writes nothing.
+    void addedCardChangedElsewhere_data() {
+        QTest::addColumn<Answer>("answer");
+        QTest::newRow("no: keep the other workstation's card") << Answer::No;
+        QTest::newRow("yes: overwrite it with the form") << Answer::Yes;
+    }
+    void addedCardChangedElsewhere() {
+        QFETCH(Answer, answer);
+        ProgramFixture f;
+        const QString path = f.file(QStringLiteral("Autori.pro"));
+        QVERIFY(writeFile(path, archiveOf(2)));
+        QWidget* a = longLived().autori;
+        QVERIFY(enter(a));
+        click(a, "cmdNuovo");
+        type(a->findChild<QLineEdit*>(QStringLiteral("txtAutore")), QStringLiteral("Autore nuovo"));
+        click(a, "cmdSalva");
+        QCOMPARE(f.messages.last().text, kAdded);
+        QCOMPARE(position(a), QStringLiteral("3"));
+
+        QByteArray elsewhere = readFile(path);
+        elsewhere.replace(2 * kAutoreSize, kAutoreSize, author("Autore nuovo", "Francia"));
+        QVERIFY(writeFile(path, elsewhere));
+
+        replaceText(a, "txtPeriodo", QStringLiteral("Novecento"));
+        f.messages.answerNext(answer);
+        click(a, "cmdSalva");
+        QCOMPARE(f.messages.shown().at(1).kind, MessageKind::Confirmation);
+        QCOMPARE(f.messages.shown().at(1).text, kChanged);
+        if (answer == Answer::No) {
+            QCOMPARE(f.messages.count(), 2);
+            QCOMPARE(readFile(path), elsewhere);
+            return;
+        }
+        QCOMPARE(f.messages.count(), 3);
+        QCOMPARE(f.messages.last().text, kOverwritten);
+        QCOMPARE(readFile(path).mid(2 * kAutoreSize),
+                 rawCard(kAutore, {{"Autore", "Autore nuovo"}, {"Periodo", "Novecento"}}));
     }
 
     // A card recalled from a search is compared in the same way; a card nobody touched saves at once.
@@ -192,7 +232,7 @@ private slots:
         const QString path = f.file(QStringLiteral("Testate.pro"));
         const QByteArray name = "Gazzetta della sera di Roma e del Lazio, edizione A"; // 51 bytes
         QCOMPARE(name.size(), 51);
-        const QByteArray card = rawCard(kTestataSize, {{0, name}, {51, "Quotidiano"}});
+        const QByteArray card = rawCard(kTestata, {{"Testata", name}, {"Tipologia", "Quotidiano"}});
         QVERIFY(writeFile(path, card));
 
         auto* editor = static_cast<RecordEditor*>(longLived().testate);
