@@ -93,6 +93,8 @@ private slots:
     void showCard();
     void exportCsvAndJsonReadBackByPython();
     void exportToFileReplacesItWhole();
+    void exportEveryArchiveFieldByField_data();
+    void exportEveryArchiveFieldByField();
     void exportWorkbookAsTheExportWindowWritesIt_data();
     void exportWorkbookAsTheExportWindowWritesIt();
     void errorsAreOneLine_data();
@@ -412,6 +414,94 @@ void TestCli::exportCsvAndJsonReadBackByPython() {
     }
 }
 
+// Each of the three archives as CSV and JSON: every field of the card holds its own name, and comes
+// back under its own header, in the card's order, with the memos' line breaks as "\n".
+void TestCli::exportEveryArchiveFieldByField_data() {
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("autori") << "autori"
+                            << "Autori.pro"
+                            << QStringList{"Autore",    "Nazione", "Periodo",  "Corrente",   "Generi",
+                                           "Biografia", "Opere",   "Pensiero", "Capolavoro", "Giudizio"};
+    QTest::newRow("testate") << "testate"
+                             << "Testate.pro" << QStringList{"Testata",   "Tipologia", "Periodicita",   "Casa",
+                                                             "Direttore", "Tiratura",  "Collaboratori", "Email",
+                                                             "Sito",      "Telefono",  "File01",        "File02",
+                                                             "File03",    "Desc01",    "Desc02",        "Desc03"};
+    QTest::newRow("articoli 2024") << "2024"
+                                   << "2024.art"
+                                   << QStringList{"Titolo", "DataPub", "Genere",      "Autore", "Testata", "NumTestata",
+                                                  "Testo",  "Sintesi", "Valutazione", "Sito",   "Note",    "File01",
+                                                  "File02", "File03",  "Desc01",      "Desc02", "Desc03"};
+}
+
+void TestCli::exportEveryArchiveFieldByField() {
+    QFETCH(QString, archive);
+    QFETCH(QString, file);
+    QFETCH(QStringList, fields);
+    const CardLayout& layout = archive == QLatin1String("autori")    ? kAutore
+                               : archive == QLatin1String("testate") ? kTestata
+                                                                     : kArticolo;
+    // The value a field of card n holds: its name and the number; a memo has a second line.
+    auto value = [](const FieldSpec& f, int n) {
+        QByteArray v = QByteArray(f.name) + ' ' + QByteArray::number(n);
+        return f.memo ? v + "\r\nseconda riga" : v;
+    };
+    QByteArray cards;
+    for (int n = 1; n <= 2; ++n) {
+        testcards::RawFieldList values;
+        for (const FieldSpec& f : layout.fields)
+            values.append({QString::fromLatin1(f.name), value(f, n)});
+        cards += rawCard(layout, values);
+    }
+    QVERIFY(writeFile(this->file(file), cards));
+    auto expected = [&](const QString& name, int n) {
+        const FieldSpec* f = layout.field(name);
+        return f ? QString::fromLatin1(value(*f, n)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                 : QStringLiteral("<no field %1>").arg(name);
+    };
+
+    const QString csvPath = m_outside->filePath(QStringLiteral("archivio.csv"));
+    QCOMPARE(
+        cli({QStringLiteral("export"), archive, QStringLiteral("--format=csv"), QStringLiteral("--output"), csvPath})
+            .status,
+        0);
+    const Run csvRead = runProgram(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import csv, json, sys\n"
+                        "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))))"),
+         csvPath});
+    QCOMPARE(csvRead.status, 0);
+    const QJsonArray rows = QJsonDocument::fromJson(csvRead.out).array();
+    QCOMPARE(rows.size(), 3);
+    QStringList header;
+    for (const QJsonValue& h : rows[0].toArray())
+        header.append(h.toString());
+    QCOMPARE(header, QStringList{QStringLiteral("Numero")} + fields);
+    for (int n = 1; n <= 2; ++n) {
+        QStringList row, wanted{QString::number(n)};
+        for (const QJsonValue& c : rows[n].toArray())
+            row.append(c.toString());
+        for (const QString& name : fields)
+            wanted.append(expected(name, n));
+        QCOMPARE(row, wanted);
+    }
+
+    const Run json = cli({QStringLiteral("export"), archive, QStringLiteral("--format=json")});
+    QCOMPARE(json.status, 0);
+    const QJsonArray objects = QJsonDocument::fromJson(json.out).array();
+    QCOMPARE(objects.size(), 2);
+    for (int n = 1; n <= 2; ++n) {
+        const QJsonObject o = objects[n - 1].toObject();
+        QCOMPARE(o.size(), 1 + fields.size());
+        QCOMPARE(o.value("Numero").toInt(), n);
+        for (const QString& name : fields)
+            QCOMPARE(o.value(name).toString(), expected(name, n));
+    }
+}
+
 void TestCli::exportToFileReplacesItWhole() {
     QVERIFY(writeFile(file("2024.art"), rawCard(kArticolo, {{"Titolo", "Uno"}})));
     const QString target = m_outside->filePath(QStringLiteral("articoli.csv"));
@@ -434,26 +524,37 @@ void TestCli::exportToFileReplacesItWhole() {
 }
 
 void TestCli::exportWorkbookAsTheExportWindowWritesIt_data() {
+    QTest::addColumn<QString>("archive");
     QTest::addColumn<int>("cards");
-    QTest::newRow("three cards") << 3;
-    QTest::newRow("empty archive: the grid's empty rows") << 0;
+    for (const char* archive : {"autori", "testate", "2024"}) {
+        QTest::addRow("%s: three cards", archive) << QString::fromLatin1(archive) << 3;
+        QTest::addRow("%s: empty archive, the grid's empty rows", archive) << QString::fromLatin1(archive) << 0;
+    }
 }
 
 void TestCli::exportWorkbookAsTheExportWindowWritesIt() {
+    QFETCH(QString, archive);
     QFETCH(int, cards);
-    QByteArray archive;
-    for (int i = 0; i < cards; ++i)
-        archive += rawCard(kTestata, {{"Testata", latin(u"  A & B <Sole> ") + QByteArray::number(i)},
-                                      {"Tiratura", "007"},
-                                      {"Collaboratori", "not exported"}});
-    QVERIFY(writeFile(file("Testate.pro"), archive));
+    const ExportTable& table = archive == QLatin1String("autori")    ? kExpAutori
+                               : archive == QLatin1String("testate") ? kExpTestate
+                                                                     : kExpBibliografie;
+    const QString path = file(table.archiveFile ? QString::fromLatin1(table.archiveFile) : archive + ".art");
+    // Every field of the card holds text; the first one what the workbook escapes and trims.
+    QByteArray bytes;
+    for (int i = 0; i < cards; ++i) {
+        testcards::RawFieldList values;
+        for (const FieldSpec& f : table.layout->fields)
+            values.append({QString::fromLatin1(f.name), QByteArray(f.name) + ' ' + QByteArray::number(i)});
+        values.first().second = latin(u"  A & B <Sole> ") + QByteArray::number(i);
+        bytes += rawCard(*table.layout, values);
+    }
+    QVERIFY(writeFile(path, bytes));
     const QString expectedPath = m_outside->filePath(QStringLiteral("expected.xls"));
-    QVERIFY(exportArchive(file("Testate.pro"), kExpTestate, expectedPath));
+    QVERIFY(exportArchive(path, table, expectedPath));
     QFile expected(expectedPath);
     QVERIFY(expected.open(QIODevice::ReadOnly));
 
-    const Run r =
-        cli({QStringLiteral("export"), QStringLiteral("testate"), QStringLiteral("--format"), QStringLiteral("xls")});
+    const Run r = cli({QStringLiteral("export"), archive, QStringLiteral("--format"), QStringLiteral("xls")});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, expected.readAll());
     QCOMPARE(r.out.count("<tr>"), 1 + (cards ? cards : kEmptyGridRows));
