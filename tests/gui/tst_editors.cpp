@@ -15,39 +15,6 @@ using namespace editortest;
 
 namespace {
 
-enum class Editor { Autori, Testate, Bibliografie };
-
-struct EditorUnderTest {
-    RecordEditor* window;
-    const CardLayout* layout;
-    QString file; // in the program folder
-    QString first;
-    QString warning;
-};
-
-// Opens the editor as the user reaches it; the articles editor on the year 2023.
-EditorUnderTest open(Editor which) {
-    LongLivedWindows& w = longLived();
-    switch (which) {
-    case Editor::Autori:
-        enter(w.autori);
-        return {static_cast<RecordEditor*>(w.autori), &kAutore, QStringLiteral("Autori.pro"),
-                QStringLiteral("txtAutore"),
-                QStringLiteral("Attenzione: per salvare la scheda è necessario indicare il nome dell'autore.")};
-    case Editor::Testate:
-        enter(w.testate);
-        return {static_cast<RecordEditor*>(w.testate), &kTestata, QStringLiteral("Testate.pro"),
-                QStringLiteral("txtTestata"),
-                QStringLiteral("Attenzione: per salvare la scheda è necessario indicare il nome della testata.")};
-    case Editor::Bibliografie:
-        enterYear(QStringLiteral("2023"));
-        return {static_cast<RecordEditor*>(w.bibliografie), &kArticolo, QStringLiteral("2023.art"),
-                QStringLiteral("txtTitolo"),
-                QStringLiteral("Attenzione: per salvare la scheda è necessario indicare il titolo dell'articolo.")};
-    }
-    return {};
-}
-
 // Author card n as an older copy of the program would have left it: name, a two-line biography,
 // a judgement, and leftovers of other texts after the zero bytes.
 QByteArray authorCard(int n) {
@@ -74,8 +41,6 @@ const QString kOverwritten =
     QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
 
 } // namespace
-
-Q_DECLARE_METATYPE(Editor)
 
 class TestEditors : public QObject {
     Q_OBJECT
