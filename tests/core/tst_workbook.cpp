@@ -245,16 +245,33 @@ private slots:
         QCOMPARE(workbookRows(readFile(out)), expected);
     }
 
+    // A missing archive is created empty, and its workbook holds the grid's empty rows under the
+    // table's headers.
+    void emptyArchiveGivesEmptyRows_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QByteArray>("aHeader");
+        QTest::newRow("autori") << "autori" << 7 << QByteArray("width=250>Nazionalit\xE0</td>");
+        QTest::newRow("testate") << "testate" << 9 << QByteArray("width=250>Tiratura:</td>");
+        QTest::newRow("bibliografie") << "bibliografie" << 10 << QByteArray("width=150>Data pubblicazione</td>");
+    }
     void emptyArchiveGivesEmptyRows() {
+        QFETCH(QString, table);
+        QFETCH(int, columns);
+        QFETCH(QByteArray, aHeader);
+        const ExportTable& export_ = table == QLatin1String("autori")    ? kExpAutori
+                                     : table == QLatin1String("testate") ? kExpTestate
+                                                                         : kExpBibliografie;
         QTemporaryDir dir;
-        const QString archive = dir.filePath(QStringLiteral("Testate.pro")); // missing: created empty
-        const QString out = dir.filePath(QStringLiteral("Testate.xls"));
-        QVERIFY(exportArchive(archive, kExpTestate, out));
+        const QString archive = dir.filePath(QStringLiteral("archivio")); // missing: created empty
+        const QString out = dir.filePath(QStringLiteral("Esportato.xls"));
+        QVERIFY(exportArchive(archive, export_, out));
         QVERIFY(QFileInfo::exists(archive));
         const QByteArray bytes = readFile(out);
         QCOMPARE(bytes.count("<tr>"), 1 + kEmptyGridRows);
-        QCOMPARE(bytes.count("sdnum=\"1040;0;@\"></td>"), kEmptyGridRows * 9);
-        QVERIFY(bytes.contains("width=250>Tiratura:</td>"));
+        QCOMPARE(bytes.count("sdnum=\"1040;0;@\"></td>"), kEmptyGridRows * columns);
+        QCOMPARE(workbookRows(bytes), QList<QStringList>(kEmptyGridRows, QStringList(columns)));
+        QVERIFY(bytes.contains(aHeader));
     }
 
     void unreadableArchiveWritesNothing() {

@@ -336,6 +336,52 @@ private slots:
         QCOMPARE(workbookRows(readFile(workbookPath)), expected);
     }
 
+    // Which cells take typing, in each of the three windows: typed text goes to the workbook, the other
+    // cells keep the archive's text, and the archive is never changed.
+    void editableColumns_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<bool>>("editable");
+        QTest::newRow("autori") << "autori" << QList<bool>{true, true, false, false, false, false, true};
+        QTest::newRow("testate") << "testate" << QList<bool>{false, true, true, false, false, false, true, true, true};
+        QTest::newRow("bibliografie") << "bibliografie"
+                                      << QList<bool>{true, true, false, false, false, false, true, true, true, true};
+    }
+    void editableColumns() {
+        QFETCH(QString, kind);
+        QFETCH(QList<bool>, editable);
+        const QByteArray k = kind.toLatin1();
+        const CardLayout& layout = editorFor(k.constData())->layout();
+        const QString archivePath = kind == QLatin1String("autori")    ? fixture->file("Autori.pro")
+                                    : kind == QLatin1String("testate") ? fixture->file("Testate.pro")
+                                                                       : fixture->file("2021.art");
+        const QString workbookPath = kind == QLatin1String("autori")    ? fixture->file("Autori.xls")
+                                     : kind == QLatin1String("testate") ? fixture->file("Testate.xls")
+                                                                        : fixture->file("Articoli.xls");
+        if (kind == QLatin1String("bibliografie"))
+            setYear(archivePath);
+        testcards::RawFieldList fields;
+        for (const FieldSpec& f : layout.fields)
+            fields.append({QString::fromLatin1(f.name), "era " + QByteArray::number(f.offset)});
+        const QByteArray archive = rawCard(layout, fields);
+        QVERIFY(writeFile(archivePath, archive));
+
+        OpenExport w(k.constData());
+        QCOMPARE(w.grid()->model()->columnCount(), 1 + editable.size());
+        QStringList before;
+        for (int c = 1; c <= editable.size(); ++c)
+            before.append(w.cell(0, c));
+        QList<bool> took;
+        for (int c = 1; c <= editable.size(); ++c)
+            took.append(w.typeIntoCell(0, c, QStringLiteral("nuovo %1").arg(c)));
+        QCOMPARE(took, editable);
+        w.esporta();
+        QStringList expected;
+        for (int c = 1; c <= editable.size(); ++c)
+            expected.append(editable[c - 1] ? QStringLiteral("nuovo %1").arg(c) : before[c - 1]);
+        QCOMPARE(workbookRows(readFile(workbookPath)), QList<QStringList>{expected});
+        QCOMPARE(readFile(archivePath), archive);
+    }
+
     // Typing into an editable cell changes the workbook, never the archive; a read-only cell takes no
     // typing; a cell still being typed in when "Esporta" is clicked is exported as it shows.
     void editedCellGoesToWorkbookOnly() {
