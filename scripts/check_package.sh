@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks Foliarium as a Debian desktop program, from an existing build folder (default build/debug):
-# the desktop entry and the AppStream metadata validate, the package builds and holds the expected
-# files, and its launcher, started from the unpacked package with a fresh HOME, lays out ~/Foliarium
-# once and leaves the user's password store alone on the next start.
+# the desktop entry and the AppStream metadata validate, the package builds, holds the expected files
+# and passes lintian without an error or a warning, and its launcher, started from the unpacked package
+# with a fresh HOME, lays out ~/Foliarium once and leaves the user's password store alone on the next
+# start.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/debug}" && pwd)
@@ -17,7 +18,7 @@ fail() {
 desktop-file-validate "$root/packaging/it.foliarium.Foliarium.desktop"
 appstreamcli validate --no-net "$root/packaging/it.foliarium.Foliarium.metainfo.xml"
 
-cmake --build "$build" --target foliarium foliarium-cli manpages guida >/dev/null
+cmake --build "$build" --target foliarium foliarium-cli manpages packagedocs guida >/dev/null
 rm -f "$build"/foliarium_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/foliarium_*.deb)
@@ -28,10 +29,14 @@ for f in /usr/bin/foliarium /usr/bin/foliarium-cli /usr/lib/foliarium/Foliarium 
     /usr/share/foliarium/unins000.dll /usr/share/foliarium/Guida.pdf /usr/share/applications/it.foliarium.Foliarium.desktop \
     /usr/share/icons/hicolor/scalable/apps/it.foliarium.Foliarium.svg \
     /usr/share/metainfo/it.foliarium.Foliarium.metainfo.xml \
-    /usr/share/man/man1/foliarium.1.gz /usr/share/man/man1/foliarium-cli.1.gz; do
+    /usr/share/man/man1/foliarium.1.gz /usr/share/man/man1/foliarium-cli.1.gz \
+    /usr/share/doc/foliarium/copyright /usr/share/doc/foliarium/changelog.gz; do
     grep -qx "$f" "$work/contents" || fail "the package lacks $f"
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "the dependencies were not computed"
+# Debian's own package check: an error or a warning fails (its notes, "I:", are shown but pass).
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" ||
+    fail "lintian found errors or warnings in the package (listed above)"
 
 # Installed into a temporary root, started by a user whose home is new.
 dpkg-deb -x "$deb" "$work/root"

@@ -15,7 +15,7 @@ packages=(
     # benchmarks: a second reference scanner
     ripgrep
     # packaging and its checks
-    dpkg-dev fakeroot file desktop-file-utils appstream
+    dpkg-dev fakeroot file desktop-file-utils appstream lintian
     python3
 )
 

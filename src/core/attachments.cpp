@@ -49,16 +49,32 @@ bool isPlainFileName(QStringView name) {
 }
 
 namespace {
-bool sameStat(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+IdentityHook& identityHook() {
+    static IdentityHook hook;
+    return hook;
+}
+
+FileIdentity identityOf(const QString& path, const struct stat& st) {
+    FileIdentity id{quint64(st.st_dev), quint64(st.st_ino)};
+    if (identityHook())
+        identityHook()(path, id);
+    return id;
+}
+
+bool sameIdentity(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.inode == b.inode;
 }
 } // namespace
+
+void setIdentityHook(IdentityHook hook) {
+    identityHook() = std::move(hook);
+}
 
 bool sameFile(const QString& a, const QString& b) {
     struct stat sa {};
     struct stat sb {};
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sameStat(sa, sb);
+           sameIdentity(identityOf(a, sa), identityOf(b, sb));
 }
 
 bool copyFile(const QString& source, const QString& target, const SafeFileWriter::CopyProgress& progress,
@@ -73,7 +89,8 @@ bool copyFile(const QString& source, const QString& target, const SafeFileWriter
         return failed(io::failureText(source, "cannot be read", errno));
     struct stat from {};
     struct stat to {};
-    if (::fstat(in, &from) == 0 && ::stat(QFile::encodeName(target).constData(), &to) == 0 && sameStat(from, to)) {
+    if (::fstat(in, &from) == 0 && ::stat(QFile::encodeName(target).constData(), &to) == 0 &&
+        sameIdentity(identityOf(source, from), identityOf(target, to))) {
         ::close(in);
         return true; // the chosen file is the target itself
     }

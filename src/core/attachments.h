@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 namespace attachments {
 
 // The attachments folder, with its trailing '/'.
@@ -25,8 +27,19 @@ QString fittedName(QStringView chosen);
 // separator or drive, not "." or "..". A card written elsewhere may hold anything.
 bool isPlainFileName(QStringView name);
 
-// True when both paths name one file (the same file reached twice, or two links to it).
+// True when both paths name one file (the same file reached twice, or two links to it): the same
+// device and the same inode. Inode numbers repeat across file systems, so either alone says nothing.
 bool sameFile(const QString& a, const QString& b);
+
+// What tells one file from another: its device and its inode number.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+// Replaces how the identity of a file just looked up is seen (tests: two files on different devices
+// with the same inode number); nullptr restores the system's view.
+using IdentityHook = std::function<void(const QString& path, FileIdentity& identity)>;
+void setIdentityHook(IdentityHook hook);
 
 // Copies `source` over `target` through a temporary file beside the target, renamed into place only
 // when the whole copy has reached the disk. True when copied, or when the chosen file is the target

@@ -1,9 +1,9 @@
 #pragma once
-// What the foliarium-cli tests share: cards built field by field, and the state of a folder in one
-// value.
+// What the foliarium-cli tests share beside the card builder of tests/support: the state of a folder
+// in one value.
 
-#include "core/cardlayout.h"
 #include "core/codepage.h"
+#include "support/cards.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,23 +15,7 @@
 
 namespace clitest {
 
-// A card whose fields hold the given bytes (Windows-1252) from their first byte on; the rest of each
-// field stays zero unless `leftover` fills it first.
-inline QByteArray card(const CardLayout& layout, const QList<QPair<const char*, QByteArray>>& fields,
-                       char leftover = '\0') {
-    QByteArray c(layout.size, leftover);
-    for (const FieldSpec& f : layout.fields)
-        c[f.offset] = '\0';
-    for (const auto& [name, bytes] : fields) {
-        const FieldSpec* f = layout.field(QString::fromLatin1(name));
-        if (!f || bytes.size() > f->width)
-            qFatal("bad test field %s", name);
-        c.replace(f->offset, bytes.size(), bytes);
-        if (bytes.size() < f->width)
-            c[f->offset + bytes.size()] = '\0';
-    }
-    return c;
-}
+using testcards::rawCard;
 
 inline QByteArray latin(const char16_t* text) {
     return cp1252::fromUnicode(QStringView(text));

@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 #include "core/exporttable.h"
 #include "core/search.h"
+#include "support/cards.h"
 #include "support/office.h"
 #include "support/testfiles.h"
 
@@ -86,6 +87,8 @@ private slots:
     void exportOverProgramRefused();
     void exportCsvFormulaStaysTextInLibreOffice();
     void standardOutputFailureGivesSystemCause();
+    void exportEveryArchiveFieldByField_data();
+    void exportEveryArchiveFieldByField();
     void exportWorkbookAsTheExportWindowWritesIt_data();
     void exportWorkbookAsTheExportWindowWritesIt();
     void errorsAreOneLine_data();
@@ -164,7 +167,7 @@ void TestCli::password() {
         QVERIFY(QFile::remove(file("unins000.dll")));
     else if (!store.isEmpty())
         QVERIFY(writeFile(file("unins000.dll"), store));
-    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga"}})));
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Verga"}})));
     const QStringList before = folderState(m_dir->path());
     const Run r = cli({QStringLiteral("show"), QStringLiteral("autori"), QStringLiteral("1")}, typed);
     QCOMPARE(r.status, status);
@@ -238,8 +241,8 @@ void TestCli::passwordAskedOnTerminalWithoutEcho() {
 }
 
 void TestCli::checkSoundFolder() {
-    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", latin(u"Pirandello")}}) + card(kAutore, {})));
-    QVERIFY(writeFile(file("2023.art"), card(kArticolo, {{"Titolo", latin(u"Perché")}}, 'x')));
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", latin(u"Pirandello")}}) + rawCard(kAutore, {})));
+    QVERIFY(writeFile(file("2023.art"), rawCard(kArticolo, {{"Titolo", latin(u"Perché")}}, 'x')));
     const QStringList before = folderState(m_dir->path());
     const Run r = cli({QStringLiteral("check")});
     QCOMPARE(r.status, 0);
@@ -255,16 +258,16 @@ void TestCli::checkSoundFolder() {
 void TestCli::checkReportsWhatNeedsAttention() {
     // Authors: two whole cards and 100 bytes of a third (a save cut short); the second card's Nazione
     // fills its 51 bytes with no zero byte.
-    writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga"}}) +
-                                      card(kAutore, {{"Autore", "Svevo"}, {"Nazione", QByteArray(51, 'I')}}) +
+    writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Verga"}}) +
+                                      rawCard(kAutore, {{"Autore", "Svevo"}, {"Nazione", QByteArray(51, 'I')}}) +
                                       QByteArray(100, 'z'));
     // Sources: undefined bytes 0x81 and 0x9D in the name; 0x8D after the zero byte is a leftover and
     // does not count.
-    QByteArray testata = card(kTestata, {{"Testata", QByteArray("Il Mattino\x81\x9D")}});
+    QByteArray testata = rawCard(kTestata, {{"Testata", QByteArray("Il Mattino\x81\x9D")}});
     testata[kTestata.field(u"Telefono")->offset + 5] = '\x8D';
     QVERIFY(writeFile(file("Testate.pro"), testata));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("2024.art")));
-    QVERIFY(writeFile(file("2025.art"), card(kArticolo, {{"Titolo", "Uno"}})));
+    QVERIFY(writeFile(file("2025.art"), rawCard(kArticolo, {{"Titolo", "Uno"}})));
     writeFile(file("notes.art"), QByteArray(10, 'x')); // not a year: not an archive of the program
     const QStringList before = folderState(m_dir->path());
 
@@ -295,7 +298,7 @@ void TestCli::checkNamesLinkInArchivePlace() {
     const QString elsewhere = m_outside->filePath(QStringLiteral("altro.dat"));
     QVERIFY(writeFile(elsewhere, QByteArray(100, 'z')));
     QVERIFY(QFile::link(elsewhere, file("Autori.pro")));
-    QVERIFY(writeFile(file("Testate.pro"), card(kTestata, {{"Testata", "Il Sole"}})));
+    QVERIFY(writeFile(file("Testate.pro"), rawCard(kTestata, {{"Testata", "Il Sole"}})));
     const Run r = cli({QStringLiteral("check")});
     QCOMPARE(r.status, 1);
     QCOMPARE(r.outLines(), (QStringList{
@@ -309,7 +312,7 @@ void TestCli::checkNamesLinkInArchivePlace() {
 
 void TestCli::cardTextEscapedOnTerminal() {
     // On a terminal the card's ESC and BEL bytes come out as \x1b and \x07, not as commands to it.
-    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga\x1b[2J\x07"}})));
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Verga\x1b[2J\x07"}})));
     const Run r =
         runProgram(QStringLiteral("python3"), {QStringLiteral(FOLIARIUM_TEST_DIR "/cli/on_terminal.py"), kPassword,
                                                m_cli, QStringLiteral("--folder"), m_dir->path(), QStringLiteral("show"),
@@ -324,13 +327,14 @@ void TestCli::cardTextEscapedOnTerminal() {
 }
 
 void TestCli::searchListsCardsInListingOrder() {
-    writeFile(file("2024.art"),
-              card(kArticolo, {{"Titolo", latin(u"Zeta: la città")},
-                               {"DataPub", "01/02/2024"},
-                               {"Autore", "Rossi Mario"},
-                               {"Testata", "  Corriere  "}}) +
-                  card(kArticolo, {{"Titolo", "altro"}, {"Autore", "Bianchi"}}) +
-                  card(kArticolo, {{"Titolo", latin(u"alfa È")}, {"Autore", "ROSSI Anna"}, {"Testata", "Il Giorno"}}));
+    writeFile(
+        file("2024.art"),
+        rawCard(kArticolo, {{"Titolo", latin(u"Zeta: la città")},
+                            {"DataPub", "01/02/2024"},
+                            {"Autore", "Rossi Mario"},
+                            {"Testata", "  Corriere  "}}) +
+            rawCard(kArticolo, {{"Titolo", "altro"}, {"Autore", "Bianchi"}}) +
+            rawCard(kArticolo, {{"Titolo", latin(u"alfa È")}, {"Autore", "ROSSI Anna"}, {"Testata", "Il Giorno"}}));
     const QString zeta = fitted(QStringLiteral("Zeta: la città"), 50) + QStringLiteral("  Data: 01/02/2024") +
                          QStringLiteral("  Autore: ") + fitted(QStringLiteral("Rossi Mario"), 30) +
                          QStringLiteral("  Testata: Corriere");
@@ -375,11 +379,12 @@ void TestCli::searchAgreesWithSearchEngine() {
     const SearchTable& table = kTrovaAutori;
     QByteArray archive;
     for (int i = 0; i < 400; ++i) {
-        QList<QPair<const char*, QByteArray>> fields;
+        testcards::RawFieldList fields;
         for (const CriterionBox& box : table.boxes)
             if (random.bounded(3) != 0)
-                fields.append({box.field->name, cp1252::fromUnicode(word(box.field->memo ? 40 : 12))});
-        archive += card(*table.layout, fields, random.bounded(2) ? 'a' : '\0');
+                fields.append(
+                    {QString::fromLatin1(box.field->name), cp1252::fromUnicode(word(box.field->memo ? 40 : 12))});
+        archive += rawCard(*table.layout, fields, random.bounded(2) ? 'a' : '\0');
     }
     QVERIFY(writeFile(file("Autori.pro"), archive));
 
@@ -411,10 +416,10 @@ void TestCli::searchAgreesWithSearchEngine() {
 }
 
 void TestCli::showCard() {
-    writeFile(file("Testate.pro"),
-              card(kTestata, {{"Testata", "Primo"}}) + card(kTestata, {{"Testata", latin(u"La Gazzetta è \"nostra\"")},
-                                                                       {"Collaboratori", "Verga\r\nSvevo\r\n"},
-                                                                       {"Telefono", QByteArray(51, '7')}}));
+    writeFile(file("Testate.pro"), rawCard(kTestata, {{"Testata", "Primo"}}) +
+                                       rawCard(kTestata, {{"Testata", latin(u"La Gazzetta è \"nostra\"")},
+                                                          {"Collaboratori", "Verga\r\nSvevo\r\n"},
+                                                          {"Telefono", QByteArray(51, '7')}}));
     Run r = cli({QStringLiteral("show"), QStringLiteral("testate"), QStringLiteral("2")});
     QCOMPARE(r.status, 0);
     const QString text = QString::fromUtf8(r.out);
@@ -445,7 +450,7 @@ void TestCli::exportCsvAndJsonReadBackByPython() {
                                   QByteArray("a=b+c-d@e")};
     QByteArray archive;
     for (const QByteArray& name : names)
-        archive += card(kAutore, {{"Autore", name}, {"Biografia", "riga 1\r\nriga 2"}, {"Giudizio", " ok "}});
+        archive += rawCard(kAutore, {{"Autore", name}, {"Biografia", "riga 1\r\nriga 2"}, {"Giudizio", " ok "}});
     QVERIFY(writeFile(file("Autori.pro"), archive));
 
     const QString csvPath = m_outside->filePath(QStringLiteral("autori.csv"));
@@ -497,8 +502,96 @@ void TestCli::exportCsvAndJsonReadBackByPython() {
     }
 }
 
+// Each of the three archives as CSV and JSON: every field of the card holds its own name, and comes
+// back under its own header, in the card's order, with the memos' line breaks as "\n".
+void TestCli::exportEveryArchiveFieldByField_data() {
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("autori") << "autori"
+                            << "Autori.pro"
+                            << QStringList{"Autore",    "Nazione", "Periodo",  "Corrente",   "Generi",
+                                           "Biografia", "Opere",   "Pensiero", "Capolavoro", "Giudizio"};
+    QTest::newRow("testate") << "testate"
+                             << "Testate.pro" << QStringList{"Testata",   "Tipologia", "Periodicita",   "Casa",
+                                                             "Direttore", "Tiratura",  "Collaboratori", "Email",
+                                                             "Sito",      "Telefono",  "File01",        "File02",
+                                                             "File03",    "Desc01",    "Desc02",        "Desc03"};
+    QTest::newRow("articoli 2024") << "2024"
+                                   << "2024.art"
+                                   << QStringList{"Titolo", "DataPub", "Genere",      "Autore", "Testata", "NumTestata",
+                                                  "Testo",  "Sintesi", "Valutazione", "Sito",   "Note",    "File01",
+                                                  "File02", "File03",  "Desc01",      "Desc02", "Desc03"};
+}
+
+void TestCli::exportEveryArchiveFieldByField() {
+    QFETCH(QString, archive);
+    QFETCH(QString, file);
+    QFETCH(QStringList, fields);
+    const CardLayout& layout = archive == QLatin1String("autori")    ? kAutore
+                               : archive == QLatin1String("testate") ? kTestata
+                                                                     : kArticolo;
+    // The value a field of card n holds: its name and the number; a memo has a second line.
+    auto value = [](const FieldSpec& f, int n) {
+        QByteArray v = QByteArray(f.name) + ' ' + QByteArray::number(n);
+        return f.memo ? v + "\r\nseconda riga" : v;
+    };
+    QByteArray cards;
+    for (int n = 1; n <= 2; ++n) {
+        testcards::RawFieldList values;
+        for (const FieldSpec& f : layout.fields)
+            values.append({QString::fromLatin1(f.name), value(f, n)});
+        cards += rawCard(layout, values);
+    }
+    QVERIFY(writeFile(this->file(file), cards));
+    auto expected = [&](const QString& name, int n) {
+        const FieldSpec* f = layout.field(name);
+        return f ? QString::fromLatin1(value(*f, n)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                 : QStringLiteral("<no field %1>").arg(name);
+    };
+
+    const QString csvPath = m_outside->filePath(QStringLiteral("archivio.csv"));
+    QCOMPARE(
+        cli({QStringLiteral("export"), archive, QStringLiteral("--format=csv"), QStringLiteral("--output"), csvPath})
+            .status,
+        0);
+    const Run csvRead = runProgram(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import csv, json, sys\n"
+                        "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))))"),
+         csvPath});
+    QCOMPARE(csvRead.status, 0);
+    const QJsonArray rows = QJsonDocument::fromJson(csvRead.out).array();
+    QCOMPARE(rows.size(), 3);
+    QStringList header;
+    for (const QJsonValue& h : rows[0].toArray())
+        header.append(h.toString());
+    QCOMPARE(header, QStringList{QStringLiteral("Numero")} + fields);
+    for (int n = 1; n <= 2; ++n) {
+        QStringList row, wanted{QString::number(n)};
+        for (const QJsonValue& c : rows[n].toArray())
+            row.append(c.toString());
+        for (const QString& name : fields)
+            wanted.append(expected(name, n));
+        QCOMPARE(row, wanted);
+    }
+
+    const Run json = cli({QStringLiteral("export"), archive, QStringLiteral("--format=json")});
+    QCOMPARE(json.status, 0);
+    const QJsonArray objects = QJsonDocument::fromJson(json.out).array();
+    QCOMPARE(objects.size(), 2);
+    for (int n = 1; n <= 2; ++n) {
+        const QJsonObject o = objects[n - 1].toObject();
+        QCOMPARE(o.size(), 1 + fields.size());
+        QCOMPARE(o.value("Numero").toInt(), n);
+        for (const QString& name : fields)
+            QCOMPARE(o.value(name).toString(), expected(name, n));
+    }
+}
+
 void TestCli::exportToFileReplacesItWhole() {
-    QVERIFY(writeFile(file("2024.art"), card(kArticolo, {{"Titolo", "Uno"}})));
+    QVERIFY(writeFile(file("2024.art"), rawCard(kArticolo, {{"Titolo", "Uno"}})));
     const QString target = m_outside->filePath(QStringLiteral("articoli.csv"));
     QVERIFY(writeFile(target, "earlier export"));
     // A folder that does not exist: nothing is written, the status says so.
@@ -520,7 +613,7 @@ void TestCli::exportToFileReplacesItWhole() {
 
 void TestCli::exportOverProgramRefused() {
     // Run from the program folder, as a user there would: the program file stays as it was.
-    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "x;echo preso >/tmp/f;#"}})));
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "x;echo preso >/tmp/f;#"}})));
     QVERIFY(writeFile(file("Foliarium"), "#!/bin/sh\necho programma\n"));
     QVERIFY(QFile::setPermissions(file("Foliarium"), QFile::permissions(file("Foliarium")) | QFile::ExeOwner));
     const QStringList before = folderState(m_dir->path());
@@ -540,7 +633,7 @@ void TestCli::exportOverProgramRefused() {
 
 void TestCli::exportCsvFormulaStaysTextInLibreOffice() {
     // A spreadsheet opening the CSV shows the author's text, not the result of a formula.
-    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "=2*21"}, {"Nazione", "+1+1"}})));
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "=2*21"}, {"Nazione", "+1+1"}})));
     const QString csvPath = m_outside->filePath(QStringLiteral("autori.csv"));
     const Run r = cli({QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format"),
                        QStringLiteral("csv"), QStringLiteral("--output"), csvPath});
@@ -563,7 +656,7 @@ void TestCli::exportCsvFormulaStaysTextInLibreOffice() {
 }
 
 void TestCli::standardOutputFailureGivesSystemCause() {
-    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga"}})));
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Verga"}})));
     const QString passwordFile = m_outside->filePath(QStringLiteral("password"));
     QVERIFY(writeFile(passwordFile, kPassword.toUtf8()));
     QProcess p;
@@ -577,26 +670,37 @@ void TestCli::standardOutputFailureGivesSystemCause() {
 }
 
 void TestCli::exportWorkbookAsTheExportWindowWritesIt_data() {
+    QTest::addColumn<QString>("archive");
     QTest::addColumn<int>("cards");
-    QTest::newRow("three cards") << 3;
-    QTest::newRow("empty archive: the grid's empty rows") << 0;
+    for (const char* archive : {"autori", "testate", "2024"}) {
+        QTest::addRow("%s: three cards", archive) << QString::fromLatin1(archive) << 3;
+        QTest::addRow("%s: empty archive, the grid's empty rows", archive) << QString::fromLatin1(archive) << 0;
+    }
 }
 
 void TestCli::exportWorkbookAsTheExportWindowWritesIt() {
+    QFETCH(QString, archive);
     QFETCH(int, cards);
-    QByteArray archive;
-    for (int i = 0; i < cards; ++i)
-        archive += card(kTestata, {{"Testata", latin(u"  A & B <Sole> ") + QByteArray::number(i)},
-                                   {"Tiratura", "007"},
-                                   {"Collaboratori", "not exported"}});
-    QVERIFY(writeFile(file("Testate.pro"), archive));
+    const ExportTable& table = archive == QLatin1String("autori")    ? kExpAutori
+                               : archive == QLatin1String("testate") ? kExpTestate
+                                                                     : kExpBibliografie;
+    const QString path = file(table.archiveFile ? QString::fromLatin1(table.archiveFile) : archive + ".art");
+    // Every field of the card holds text; the first one what the workbook escapes and trims.
+    QByteArray bytes;
+    for (int i = 0; i < cards; ++i) {
+        testcards::RawFieldList values;
+        for (const FieldSpec& f : table.layout->fields)
+            values.append({QString::fromLatin1(f.name), QByteArray(f.name) + ' ' + QByteArray::number(i)});
+        values.first().second = latin(u"  A & B <Sole> ") + QByteArray::number(i);
+        bytes += rawCard(*table.layout, values);
+    }
+    QVERIFY(writeFile(path, bytes));
     const QString expectedPath = m_outside->filePath(QStringLiteral("expected.xls"));
-    QVERIFY(exportArchive(file("Testate.pro"), kExpTestate, expectedPath));
+    QVERIFY(exportArchive(path, table, expectedPath));
     QFile expected(expectedPath);
     QVERIFY(expected.open(QIODevice::ReadOnly));
 
-    const Run r =
-        cli({QStringLiteral("export"), QStringLiteral("testate"), QStringLiteral("--format"), QStringLiteral("xls")});
+    const Run r = cli({QStringLiteral("export"), archive, QStringLiteral("--format"), QStringLiteral("xls")});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, expected.readAll());
     QCOMPARE(r.out.count("<tr>"), 1 + (cards ? cards : kEmptyGridRows));
@@ -645,7 +749,8 @@ void TestCli::errorsAreOneLine() {
     QFETCH(QString, message);
     args.replaceInStrings(QStringLiteral("{folder}"), m_dir->path());
     message.replace(QStringLiteral("{folder}"), m_dir->path());
-    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Uno"}}) + card(kAutore, {{"Autore", "Due"}})));
+    QVERIFY(
+        writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Uno"}}) + rawCard(kAutore, {{"Autore", "Due"}})));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("2024.art")));
     QVERIFY(::mkfifo(QFile::encodeName(file("fifo")).constData(), 0600) == 0);
     const QStringList before = folderState(m_dir->path());

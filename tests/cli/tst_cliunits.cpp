@@ -182,8 +182,8 @@ void TestCliUnits::cardTextEscapedOnTerminal() {
     QFETCH(QStringList, args);
     QFETCH(QString, expected);
     // 0x81 is undefined in Windows-1252: it reads as the C1 code U+0081.
-    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "Verga\x1b]0;titolo\x07\x1b[2J"},
-                                                         {"Biografia", "uno\x1b[31m\r\ndue\x08\x7f\x81"}})));
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Verga\x1b]0;titolo\x07\x1b[2J"},
+                                                            {"Biografia", "uno\x1b[31m\r\ndue\x08\x7f\x81"}})));
     const Ran onTerminal = run(args, true);
     QCOMPARE(onTerminal.status, 0);
     const QString shown = QString::fromUtf8(onTerminal.out);
@@ -220,7 +220,8 @@ void TestCliUnits::checkClosingLine() {
         const CardLayout& layout = name.startsWith(QLatin1String("Autori"))    ? kAutore
                                    : name.startsWith(QLatin1String("Testate")) ? kTestata
                                                                                : kArticolo;
-        QVERIFY(writeFile(file(name), card(layout, {}) + (tail ? QByteArray(7, 'x') : QByteArray())));
+        QVERIFY(writeFile(file(name),
+                          rawCard(layout, testcards::RawFields{}) + (tail ? QByteArray(7, 'x') : QByteArray())));
     }
     const Ran r = run({QStringLiteral("check")});
     QCOMPARE(r.status, status);
@@ -247,7 +248,7 @@ void TestCliUnits::linkInArchivePlaceNotFollowed() {
     QFETCH(int, status);
     QFETCH(QString, message);
     const QString target = outside(QStringLiteral("elsewhere.pro"));
-    QVERIFY(writeFile(target, card(kAutore, {{"Autore", "fuori"}})));
+    QVERIFY(writeFile(target, rawCard(kAutore, {{"Autore", "fuori"}})));
     QVERIFY(QFile::link(target, file("Autori.pro")));
     message.replace(QStringLiteral("{folder}"), m_dir->path()).replace(QStringLiteral("{target}"), target);
     const Ran r = run(args);
@@ -277,7 +278,7 @@ void TestCliUnits::outputRefused_data() {
 void TestCliUnits::outputRefused() {
     QFETCH(QString, output);
     QFETCH(QString, message);
-    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "x;echo preso >/tmp/f;#"}})));
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "x;echo preso >/tmp/f;#"}})));
     for (const char* name : {"Foliarium", "foliarium-cli", "Guida.pdf"}) {
         QVERIFY(writeFile(file(QLatin1String(name)), "#!/bin/sh\necho programma\n"));
         QVERIFY(QFile::setPermissions(file(QLatin1String(name)),
@@ -304,7 +305,7 @@ void TestCliUnits::outputRefused() {
 }
 
 void TestCliUnits::outputNeverExecutable() {
-    QVERIFY(writeFile(file("Autori.pro"), card(kAutore, {{"Autore", "x;echo preso >/tmp/f;#"}})));
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "x;echo preso >/tmp/f;#"}})));
     const QString target = outside(QStringLiteral("script"));
     QVERIFY(writeFile(target, "#!/bin/sh\n"));
     QVERIFY(::chmod(QFile::encodeName(target).constData(), 0755) == 0);
@@ -319,7 +320,7 @@ void TestCliUnits::outputWriteFailureGivesSystemCause() {
     // A file size limit makes the write fail with the system's EFBIG; the earlier file stays.
     QByteArray archive;
     for (int i = 0; i < 20; ++i)
-        archive += card(kAutore, {{"Autore", QByteArray(40, 'a')}, {"Biografia", QByteArray(400, 'b')}});
+        archive += rawCard(kAutore, {{"Autore", QByteArray(40, 'a')}, {"Biografia", QByteArray(400, 'b')}});
     QVERIFY(writeFile(file("Autori.pro"), archive));
     const QString target = outside(QStringLiteral("autori.csv"));
     QVERIFY(writeFile(target, "earlier"));

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,7 +29,10 @@ QByteArray randomBytes(qsizetype size, quint32 seed) {
 class TestAttachments : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { io::clearFaults(); }
+    void cleanup() {
+        io::clearFaults();
+        attachments::setIdentityHook(nullptr);
+    }
 
     void fittedName_data() {
         QTest::addColumn<QString>("chosen");
@@ -92,6 +96,10 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::newRow("1") << "1" << true;
         QTest::newRow("10") << "10" << true;
+        QTest::newRow("9") << "9" << true;
+        QTest::newRow("every digit") << "1234567890" << true;
+        QTest::newRow("18 digits") << "999999999999999999" << true;
+        QTest::newRow("19 digits") << "1000000000000000000" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("zero") << "0" << false;
         QTest::newRow("leading zero") << "03" << false;
@@ -187,6 +195,39 @@ private slots:
         QVERIFY(attachments::copyFile(dir.filePath("a.pdf"), dir.filePath("a.pdf")));
         QVERIFY(attachments::copyFile(dir.filePath("link.pdf"), dir.filePath("a.pdf")));
         QVERIFY(readFile(dir.filePath("a.pdf")) == bytes);
+    }
+
+    // One file is one device and one inode: a file on another device with the same inode number (a USB
+    // stick, a network share) is another file, and is copied over the target like any other.
+    void identityIsDeviceAndInode_data() {
+        QTest::addColumn<bool>("sameDevice");
+        QTest::addColumn<bool>("sameInode");
+        QTest::newRow("same device, same inode") << true << true;
+        QTest::newRow("other device, same inode") << false << true;
+        QTest::newRow("same device, other inode") << true << false;
+    }
+    void identityIsDeviceAndInode() {
+        QFETCH(bool, sameDevice);
+        QFETCH(bool, sameInode);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("chiavetta.pdf"));
+        const QString target = dir.filePath(QStringLiteral("allegato.pdf"));
+        QVERIFY(writeFile(source, "the new file"));
+        QVERIFY(writeFile(target, "the old file"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        // The source as it would look on its own file system: the target's inode number, or another.
+        attachments::setIdentityHook([&](const QString& path, attachments::FileIdentity& id) {
+            if (path != source)
+                return;
+            id.device = quint64(st.st_dev) + (sameDevice ? 0 : 1);
+            id.inode = quint64(st.st_ino) + (sameInode ? 0 : 1);
+        });
+        const bool same = sameDevice && sameInode;
+        QCOMPARE(attachments::sameFile(source, target), same);
+        QCOMPARE(attachments::sameFile(target, source), same);
+        QVERIFY(attachments::copyFile(source, target)); // copied, or nothing to copy onto itself
+        QCOMPARE(readFile(target), QByteArray(same ? "the old file" : "the new file"));
     }
 
     // From another file system the kernel may refuse to copy: the copy goes through a buffer, whole,

@@ -3,6 +3,7 @@
 #include "core/cardlayout.h"
 #include "core/io.h"
 #include "core/recordfile.h"
+#include "core/search.h"
 #include "support/testfiles.h"
 
 #include <QCoreApplication>
@@ -14,8 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -357,6 +360,37 @@ private slots:
         QCOMPARE(::fcntl(other, F_OFD_GETLK, &probe), 0);
         QCOMPARE(probe.l_type, short(F_UNLCK)); // released with the guard
         ::close(other);
+    }
+
+    // The lock belongs to the open file description that took it, not to the process: another handle on
+    // the same archive, opened and closed while the lock is held (a search scan, a count for the position
+    // label), leaves it held, and another workstation is still kept out.
+    void lockOutlivesAnotherHandleClosed() {
+        const QString path = m_dir.filePath("scanned.pro");
+        QVERIFY(writeFile(path, blankCard(kAutore) + blankCard(kAutore)));
+        RecordFile held;
+        QVERIFY(held.open(path, kAutoreSize));
+        RecordFile::Lock lock(held);
+        QVERIFY(lock.held());
+        {
+            RecordFile other;
+            QByteArray c;
+            QVERIFY(other.open(path, kAutoreSize) && other.read(c));
+        } // closed
+        int scanned = 0;
+        QVERIFY(scanCards(path, kAutore, [&](const char*, qint64) { ++scanned; }));
+        QCOMPARE(scanned, 2);
+
+        const int elsewhere = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(elsewhere >= 0);
+        struct flock range {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        const int taken = ::fcntl(elsewhere, F_OFD_SETLK, &range);
+        const int err = errno;
+        ::close(elsewhere);
+        QCOMPARE(taken, -1);
+        QVERIFY2(err == EAGAIN || err == EACCES, strerror(err));
     }
 
     // A program killed at 50 random moments while it adds and saves cards: each time, an independent

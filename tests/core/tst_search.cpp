@@ -4,6 +4,7 @@
 #include "core/listing.h"
 #include "core/search.h"
 #include "core/text.h"
+#include "support/cards.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ namespace {
 // Raw bytes for one field of a test card: the bytes are written from the field's first byte on and
 // the rest of the field stays zero, so a zero inside the bytes leaves "leftovers" after it.
 using RawField = QPair<QString, QByteArray>;
-using RawCard = QList<RawField>;
+using RawCard = testcards::RawFieldList;
 // Box control name and the text typed into it.
 using Boxes = QList<QPair<QString, QString>>;
 
@@ -38,18 +39,6 @@ const SearchTable& tableOf(int archive) {
     default:
         return kTrovaBibliografie;
     }
-}
-
-QByteArray makeCard(const CardLayout& layout, const RawCard& fields) {
-    QByteArray card = blankCard(layout);
-    for (const RawField& f : fields) {
-        const FieldSpec* target = layout.field(f.first);
-        if (!target)
-            qFatal("no field %s", qPrintable(f.first));
-        Q_ASSERT(f.second.size() <= target->width);
-        card.replace(target->offset, f.second.size(), f.second);
-    }
-    return card;
 }
 
 QStringList boxTexts(const SearchTable& table, const Boxes& boxes) {
@@ -223,7 +212,7 @@ void TestSearch::matching() {
     QFETCH(Boxes, boxes);
     QFETCH(bool, found);
     const SearchTable& table = tableOf(archive);
-    const QByteArray bytes = makeCard(*table.layout, card);
+    const QByteArray bytes = testcards::rawCard(*table.layout, card);
     const CardMatcher matcher(table, boxTexts(table, boxes));
     QCOMPARE(matcher.matches(bytes.constData()), found);
 }
@@ -328,7 +317,7 @@ void TestSearch::listingLines() {
     QFETCH(RawCard, card);
     QFETCH(QString, line);
     const SearchTable& table = tableOf(archive);
-    const QByteArray bytes = makeCard(*table.layout, card);
+    const QByteArray bytes = testcards::rawCard(*table.layout, card);
     QCOMPARE(listingLine(table, bytes.constData()), line);
     if (archive == 0)
         QCOMPARE(line.indexOf(u"  Data: "_qs), 50);
@@ -404,7 +393,7 @@ void TestSearch::scanFindsCardsAcrossBlocks() {
             fields.append(rawField("Testo", QByteArray(4990, '.') + "Mazzini"));
         else
             fields.append(rawField("Testo", QByteArray(4980, '.') + QByteArray("\0Mazzini", 8)));
-        bytes += makeCard(kArticolo, fields);
+        bytes += testcards::rawCard(kArticolo, fields);
     }
     QVERIFY(writeFile(path, bytes));
 
@@ -420,10 +409,12 @@ void TestSearch::scanFindsCardsAcrossBlocks() {
 
 void TestSearch::scanIgnoresIncompleteTail() {
     const QString path = m_dir.filePath("Autori.pro");
-    QByteArray bytes = makeCard(kAutore, {field("Autore", u"Verga"_qs), field("Biografia", u"Nato a Catania"_qs)});
-    bytes += makeCard(kAutore, {field("Autore", u"Verga Giovanni"_qs)});
+    QByteArray bytes =
+        testcards::rawCard(kAutore, {field("Autore", u"Verga"_qs), field("Biografia", u"Nato a Catania"_qs)});
+    bytes += testcards::rawCard(kAutore, {field("Autore", u"Verga Giovanni"_qs)});
     // The start of a third card, its name field whole.
-    bytes += makeCard(kAutore, {field("Autore", u"Verga tronco"_qs), field("Biografia", u"Catania"_qs)}).left(600);
+    bytes +=
+        testcards::rawCard(kAutore, {field("Autore", u"Verga tronco"_qs), field("Biografia", u"Catania"_qs)}).left(600);
     QVERIFY(writeFile(path, bytes));
 
     const std::vector<FoundCard> found = foundIn(path, kTrovaAutori, {"verga"}, true);
@@ -520,7 +511,7 @@ void TestSearch::readCardAtNumber() {
     const QString path = m_dir.filePath("Testate.pro");
     QByteArray bytes;
     for (int n = 1; n <= 3; ++n)
-        bytes += makeCard(kTestata, {field("Testata", QStringLiteral("Testata %1").arg(n))});
+        bytes += testcards::rawCard(kTestata, {field("Testata", QStringLiteral("Testata %1").arg(n))});
     QVERIFY(writeFile(path, bytes + "tail"));
     QByteArray second;
     QVERIFY(readsCard(path, kTestata, 2, &second));

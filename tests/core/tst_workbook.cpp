@@ -6,7 +6,9 @@
 #include "core/io.h"
 #include "core/recordfile.h"
 #include "core/workbook.h"
+#include "support/cards.h"
 #include "support/testfiles.h"
+#include "support/workbookrows.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,17 +21,6 @@ QByteArray cell(const QString& text) {
     QByteArray out;
     workbook::appendCellText(out, text);
     return out;
-}
-
-// Cards for the archive tests: each field's bytes written from its first byte, the rest zero.
-QByteArray authorCard(const QList<QPair<const char*, QByteArray>>& fields) {
-    QByteArray card = blankCard(kAutore);
-    for (const auto& [name, bytes] : fields) {
-        const FieldSpec* f = kAutore.field(QString::fromLatin1(name));
-        Q_ASSERT(f && bytes.size() <= f->width);
-        card.replace(f->offset, bytes.size(), bytes);
-    }
-    return card;
 }
 
 } // namespace
@@ -177,11 +168,12 @@ private slots:
         QTemporaryDir dir;
         const QString archive = dir.filePath(QStringLiteral("Autori.pro"));
         const QByteArray fullWidth(50, 'W');
-        QByteArray cards = authorCard({{"Autore", QByteArray("  Dante Alighieri  ")},
-                                       {"Nazione", QByteArray("Italiana\0vecchio testo", 22)},
-                                       {"Biografia", QByteArray("mai esportata")},
-                                       {"Giudizio", QByteArray("Sommo & <poeta>")}});
-        cards += authorCard({{"Autore", fullWidth + QByteArray("X")}}); // 51 bytes: the field with no zero byte
+        QByteArray cards = testcards::rawCard(kAutore, {{"Autore", QByteArray("  Dante Alighieri  ")},
+                                                        {"Nazione", QByteArray("Italiana\0vecchio testo", 22)},
+                                                        {"Biografia", QByteArray("mai esportata")},
+                                                        {"Giudizio", QByteArray("Sommo & <poeta>")}});
+        cards += testcards::rawCard(kAutore,
+                                    {{"Autore", fullWidth + QByteArray("X")}}); // 51 bytes: the field with no zero byte
         QVERIFY(writeFile(archive, cards));
         const QString out = dir.filePath(QStringLiteral("Autori.xls"));
         QString error;
@@ -210,16 +202,76 @@ private slots:
         QCOMPARE(bytes.count("<tr>"), 3);
     }
 
-    void emptyArchiveGivesEmptyRows() {
+    // Each of the three archives straight to its workbook, field by field: every field of the card holds
+    // its own name, so a column that reads another field, or a field that is not exported, shows.
+    void everyTableColumnByColumn_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("exported");
+        QTest::newRow("autori") << "autori" << QStringList{"Autore", "Nazione",    "Periodo", "Corrente",
+                                                           "Generi", "Capolavoro", "Giudizio"};
+        QTest::newRow("testate") << "testate"
+                                 << QStringList{"Testata",  "Tipologia", "Periodicita", "Casa",    "Direttore",
+                                                "Tiratura", "Email",     "Sito",        "Telefono"};
+        QTest::newRow("bibliografie") << "bibliografie"
+                                      << QStringList{"Titolo",     "DataPub", "Genere",      "Autore", "Testata",
+                                                     "NumTestata", "Sintesi", "Valutazione", "Sito",   "Note"};
+    }
+    void everyTableColumnByColumn() {
+        QFETCH(QString, table);
+        QFETCH(QStringList, exported);
+        const ExportTable& export_ = table == QLatin1String("autori")    ? kExpAutori
+                                     : table == QLatin1String("testate") ? kExpTestate
+                                                                         : kExpBibliografie;
         QTemporaryDir dir;
-        const QString archive = dir.filePath(QStringLiteral("Testate.pro")); // missing: created empty
-        const QString out = dir.filePath(QStringLiteral("Testate.xls"));
-        QVERIFY(exportArchive(archive, kExpTestate, out));
+        const QString archive = dir.filePath(QStringLiteral("archivio"));
+        QByteArray cards;
+        for (int n = 1; n <= 2; ++n) {
+            testcards::RawFieldList fields;
+            for (const FieldSpec& f : export_.layout->fields)
+                fields.append({QString::fromLatin1(f.name), QByteArray(f.name) + ' ' + QByteArray::number(n)});
+            cards += testcards::rawCard(*export_.layout, fields);
+        }
+        QVERIFY(writeFile(archive, cards));
+        const QString out = dir.filePath(QStringLiteral("Esportato.xls"));
+        QString error;
+        QVERIFY2(exportArchive(archive, export_, out, &error), qPrintable(error));
+        QList<QStringList> expected;
+        for (int n = 1; n <= 2; ++n) {
+            QStringList row;
+            for (const QString& name : exported)
+                row.append(name + QLatin1Char(' ') + QString::number(n));
+            expected.append(row);
+        }
+        QCOMPARE(workbookRows(readFile(out)), expected);
+    }
+
+    // A missing archive is created empty, and its workbook holds the grid's empty rows under the
+    // table's headers.
+    void emptyArchiveGivesEmptyRows_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QByteArray>("aHeader");
+        QTest::newRow("autori") << "autori" << 7 << QByteArray("width=250>Nazionalit\xE0</td>");
+        QTest::newRow("testate") << "testate" << 9 << QByteArray("width=250>Tiratura:</td>");
+        QTest::newRow("bibliografie") << "bibliografie" << 10 << QByteArray("width=150>Data pubblicazione</td>");
+    }
+    void emptyArchiveGivesEmptyRows() {
+        QFETCH(QString, table);
+        QFETCH(int, columns);
+        QFETCH(QByteArray, aHeader);
+        const ExportTable& export_ = table == QLatin1String("autori")    ? kExpAutori
+                                     : table == QLatin1String("testate") ? kExpTestate
+                                                                         : kExpBibliografie;
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("archivio")); // missing: created empty
+        const QString out = dir.filePath(QStringLiteral("Esportato.xls"));
+        QVERIFY(exportArchive(archive, export_, out));
         QVERIFY(QFileInfo::exists(archive));
         const QByteArray bytes = readFile(out);
         QCOMPARE(bytes.count("<tr>"), 1 + kEmptyGridRows);
-        QCOMPARE(bytes.count("sdnum=\"1040;0;@\"></td>"), kEmptyGridRows * 9);
-        QVERIFY(bytes.contains("width=250>Tiratura:</td>"));
+        QCOMPARE(bytes.count("sdnum=\"1040;0;@\"></td>"), kEmptyGridRows * columns);
+        QCOMPARE(workbookRows(bytes), QList<QStringList>(kEmptyGridRows, QStringList(columns)));
+        QVERIFY(bytes.contains(aHeader));
     }
 
     void unreadableArchiveWritesNothing() {

@@ -2,6 +2,7 @@
 // What the editor tests share: cards built byte by byte, archives written and read back, typing and
 // clicking as the user does.
 
+#include "support/cards.h"
 #include "support/testfiles.h"
 #include "support/testsupport.h"
 
@@ -21,13 +22,9 @@
 
 namespace editortest {
 
-// A card of `size` bytes, zero everywhere but in the given fields: raw bytes at raw offsets.
-inline QByteArray rawCard(int size, std::initializer_list<std::pair<int, QByteArray>> fields) {
-    QByteArray card(size, '\0');
-    for (const auto& [offset, bytes] : fields)
-        std::memcpy(card.data() + offset, bytes.constData(), size_t(bytes.size()));
-    return card;
-}
+using testcards::cardAt;
+using testcards::rawCard;
+using testcards::textCard;
 
 inline QWidget* control(QWidget* window, const QString& name) {
     return window->findChild<QWidget*>(name);
@@ -101,4 +98,40 @@ inline bool enterYear(const QString& year) {
     return QTest::qWaitForWindowActive(longLived().bibliografie);
 }
 
+// The three editors, as the tests that run over every archive name them.
+enum class Editor { Autori, Testate, Bibliografie };
+
+struct EditorUnderTest {
+    RecordEditor* window;
+    const CardLayout* layout;
+    QString file; // in the program folder
+    QString first;
+    QString warning;
+};
+
+// Opens the editor as the user reaches it; the articles editor on the year 2023.
+inline EditorUnderTest open(Editor which) {
+    LongLivedWindows& w = longLived();
+    switch (which) {
+    case Editor::Autori:
+        enter(w.autori);
+        return {static_cast<RecordEditor*>(w.autori), &kAutore, QStringLiteral("Autori.pro"),
+                QStringLiteral("txtAutore"),
+                QStringLiteral("Attenzione: per salvare la scheda è necessario indicare il nome dell'autore.")};
+    case Editor::Testate:
+        enter(w.testate);
+        return {static_cast<RecordEditor*>(w.testate), &kTestata, QStringLiteral("Testate.pro"),
+                QStringLiteral("txtTestata"),
+                QStringLiteral("Attenzione: per salvare la scheda è necessario indicare il nome della testata.")};
+    case Editor::Bibliografie:
+        enterYear(QStringLiteral("2023"));
+        return {static_cast<RecordEditor*>(w.bibliografie), &kArticolo, QStringLiteral("2023.art"),
+                QStringLiteral("txtTitolo"),
+                QStringLiteral("Attenzione: per salvare la scheda è necessario indicare il titolo dell'articolo.")};
+    }
+    return {};
+}
+
 } // namespace editortest
+
+Q_DECLARE_METATYPE(editortest::Editor)

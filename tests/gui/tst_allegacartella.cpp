@@ -5,6 +5,7 @@
 
 #include "archive/bibliografie.h"
 #include "archive/testate.h"
+#include "core/attachments.h"
 #include "core/io.h"
 #include "documents/allegacartella.h"
 #include "support/scriptedfiledialog.h"
@@ -19,6 +20,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace editortest;
 
@@ -109,6 +112,7 @@ private slots:
     }
     void cleanup() {
         io::clearFaults();
+        attachments::setIdentityHook(nullptr);
         m_dialogs.reset();
         m_program.reset();
         m_elsewhere.reset();
@@ -209,6 +213,31 @@ private slots:
                  QByteArray(replace ? "the new photo" : "from another card"));
         QCOMPARE(during.first(), QStringLiteral("foto.jpg||Apri"));
         QCOMPARE(filesIn(attachmentsFolder()), QStringList{"foto.jpg"});
+    }
+
+    // A file picked from a USB stick whose inode number happens to be that of the attachment of the same
+    // name is another file: the question comes, and Yes copies it.
+    void sameInodeOnAnotherDevice() {
+        RecordEditor* ed = editor("testate");
+        QDir().mkpath(attachmentsFolder());
+        const QString target = attachmentsFolder() + "foto.jpg";
+        QVERIFY(writeFile(target, "from another card"));
+        const QString source = userFile("foto.jpg", "the new photo");
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        attachments::setIdentityHook([&](const QString& path, attachments::FileIdentity& id) {
+            if (QFileInfo(path) == QFileInfo(source)) {
+                id.device = quint64(st.st_dev) + 1;
+                id.inode = quint64(st.st_ino);
+            }
+        });
+        m_dialogs->answerNext(source);
+        m_program->messages.answerNext(Answer::Yes);
+        QVERIFY(
+            inWindow(ed, [&](TfrmAllegaCartella* w) { QTest::mouseClick(button(w, "btnSfoglia01"), Qt::LeftButton); }));
+        QCOMPARE(m_program->messages.count(), 1);
+        QCOMPARE(m_program->messages.last().kind, MessageKind::Confirmation);
+        QCOMPARE(readFile(target), QByteArray("the new photo"));
     }
 
     // Cancel in the file dialog: nothing changes, not even the folder.

@@ -65,7 +65,7 @@ private slots:
         m_program = std::make_unique<ProgramFixture>();
         QByteArray archive;
         for (int n = 1; n <= 10; ++n)
-            archive += rawCard(kAutoreSize, {{0, "Autore " + QByteArray::number(n)}});
+            archive += rawCard(kAutore, {{"Autore", "Autore " + QByteArray::number(n)}});
         QVERIFY(writeFile(m_program->file("Autori.pro"), archive));
         m_editor = static_cast<RecordEditor*>(longLived().autori);
         QVERIFY(enter(m_editor));
@@ -98,12 +98,14 @@ private slots:
         QCOMPARE(m_program->opened.commands, QStringList({quoted("Autore_3"), quoted("Autore_3")}));
     }
 
-    // Card 1 and card 10 own different folders.
+    // Cards 1, 9 and 10 own different folders (every digit makes a card number).
     void cardsApart() {
         QVERIFY(!openFolderOf(10).isEmpty());
+        QVERIFY(!openFolderOf(9).isEmpty());
         QVERIFY(!openFolderOf(1).isEmpty());
-        QCOMPARE(authorFolders(), QStringList({"Autore_1", "Autore_10"}));
-        QCOMPARE(m_program->opened.commands, QStringList({quoted("Autore_10"), quoted("Autore_1")}));
+        QCOMPARE(authorFolders(), QStringList({"Autore_1", "Autore_10", "Autore_9"}));
+        QCOMPARE(m_program->opened.commands,
+                 QStringList({quoted("Autore_10"), quoted("Autore_9"), quoted("Autore_1")}));
     }
 
     // "Chiudi" closes the window and creates nothing.

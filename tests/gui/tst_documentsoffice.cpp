@@ -62,14 +62,7 @@ QList<QStringList> parseCsv(const QString& text) {
     return rows;
 }
 
-QByteArray rawCard(const CardLayout& layout, std::initializer_list<std::pair<const char*, QByteArray>> fields) {
-    QByteArray c = blankCard(layout);
-    for (const auto& [name, bytes] : fields) {
-        const FieldSpec* f = layout.field(QString::fromLatin1(name));
-        c.replace(f->offset, bytes.size(), bytes);
-    }
-    return c;
-}
+using testcards::rawCard;
 
 } // namespace
 

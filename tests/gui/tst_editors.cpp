@@ -15,45 +15,12 @@ using namespace editortest;
 
 namespace {
 
-enum class Editor { Autori, Testate, Bibliografie };
-
-struct EditorUnderTest {
-    RecordEditor* window;
-    const CardLayout* layout;
-    QString file; // in the program folder
-    QString first;
-    QString warning;
-};
-
-// Opens the editor as the user reaches it; the articles editor on the year 2023.
-EditorUnderTest open(Editor which) {
-    LongLivedWindows& w = longLived();
-    switch (which) {
-    case Editor::Autori:
-        enter(w.autori);
-        return {static_cast<RecordEditor*>(w.autori), &kAutore, QStringLiteral("Autori.pro"),
-                QStringLiteral("txtAutore"),
-                QStringLiteral("Attenzione: per salvare la scheda è necessario indicare il nome dell'autore.")};
-    case Editor::Testate:
-        enter(w.testate);
-        return {static_cast<RecordEditor*>(w.testate), &kTestata, QStringLiteral("Testate.pro"),
-                QStringLiteral("txtTestata"),
-                QStringLiteral("Attenzione: per salvare la scheda è necessario indicare il nome della testata.")};
-    case Editor::Bibliografie:
-        enterYear(QStringLiteral("2023"));
-        return {static_cast<RecordEditor*>(w.bibliografie), &kArticolo, QStringLiteral("2023.art"),
-                QStringLiteral("txtTitolo"),
-                QStringLiteral("Attenzione: per salvare la scheda è necessario indicare il titolo dell'articolo.")};
-    }
-    return {};
-}
-
 // Author card n as an older copy of the program would have left it: name, a two-line biography,
 // a judgement, and leftovers of other texts after the zero bytes.
 QByteArray authorCard(int n) {
-    QByteArray card = rawCard(kAutoreSize, {{0, "Autore " + QByteArray::number(n)},
-                                            {455, "Nato a Roma\r\nmorto " + QByteArray::number(n)},
-                                            {15709, "Giudizio " + QByteArray::number(n)}});
+    QByteArray card = rawCard(kAutore, {{"Autore", "Autore " + QByteArray::number(n)},
+                                        {"Biografia", "Nato a Roma\r\nmorto " + QByteArray::number(n)},
+                                        {"Giudizio", "Giudizio " + QByteArray::number(n)}});
     std::memcpy(card.data() + 40, "resto", 5);
     return card;
 }
@@ -74,8 +41,6 @@ const QString kOverwritten =
     QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
 
 } // namespace
-
-Q_DECLARE_METATYPE(Editor)
 
 class TestEditors : public QObject {
     Q_OBJECT
@@ -150,7 +115,7 @@ private slots:
             typeInto(e.window, e.first, before);
         } else {
             before = QStringLiteral("Richiamato");
-            e.window->showCard(rawCard(kAutoreSize, {{0, before.toLatin1()}}), label);
+            e.window->showCard(rawCard(kAutore, {{"Autore", before.toLatin1()}}), label);
         }
         QCOMPARE(position(e.window), label ? QString::number(label) : QString());
 
@@ -203,7 +168,7 @@ private slots:
                                                          : QStringLiteral("2023.art");
         QByteArray archive;
         for (int n = 1; n <= cards; ++n)
-            archive += rawCard(layout.size, {{0, "Vecchia " + QByteArray::number(n)}});
+            archive += rawCard(layout, {{layout.fields[0].name, "Vecchia " + QByteArray::number(n)}});
         if (cards)
             QVERIFY(writeFile(f.file(file), archive));
         EditorUnderTest e = open(editor);
@@ -304,16 +269,16 @@ private slots:
         click(e.window, "cmdSalva");
         QCOMPARE(f.messages.last().text, kAdded);
 
-        const QByteArray expected = rawCard(kArticoloSize, {
-                                                               {0, "Citt\xE0 \xE8 pi\xF9"},
-                                                               {251, "31/12/2023"},
-                                                               {262, "Cronaca \x80"},
-                                                               {313, "?mega ?"},
-                                                               {446, "Prima riga\r\nSeconda riga\r\n\r\nQuarta"},
-                                                               {5949, "https://"},
-                                                               {6200, QByteArray(250, 'n')},
-                                                               {7706, "Descrizione"},
-                                                           });
+        const QByteArray expected = cardAt(kArticoloSize, {
+                                                              {0, "Citt\xE0 \xE8 pi\xF9"},
+                                                              {251, "31/12/2023"},
+                                                              {262, "Cronaca \x80"},
+                                                              {313, "?mega ?"},
+                                                              {446, "Prima riga\r\nSeconda riga\r\n\r\nQuarta"},
+                                                              {5949, "https://"},
+                                                              {6200, QByteArray(250, 'n')},
+                                                              {7706, "Descrizione"},
+                                                          });
         const QByteArray disk = readFile(f.file(QStringLiteral("2023.art")));
         QCOMPARE(disk.size(), qsizetype(kArticoloSize));
         for (const FieldSpec& field : kArticolo.fields)

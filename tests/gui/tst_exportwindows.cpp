@@ -1,8 +1,10 @@
 // The workbook export windows at work: opened from each editor, the grid filled from the archive,
 // cells typed into, the two questions, the workbook written (or not) and the failures that leave the
 // previous file, the hints of the status line and a fresh window at each opening.
+#include "support/cards.h"
 #include "support/testfiles.h"
 #include "support/testsupport.h"
+#include "support/workbookrows.h"
 
 #include "archive/recordeditor.h"
 #include "core/cardlayout.h"
@@ -31,41 +33,7 @@
 
 namespace {
 
-// A card with raw bytes written from each named field's first byte; the rest of the card is zero.
-QByteArray card(const CardLayout& layout, std::initializer_list<std::pair<const char*, QByteArray>> fields) {
-    QByteArray c = blankCard(layout);
-    for (const auto& [name, bytes] : fields) {
-        const FieldSpec* f = layout.field(QString::fromLatin1(name));
-        if (!f || bytes.size() > f->width)
-            qFatal("bad test field %s", name);
-        std::memcpy(c.data() + f->offset, bytes.constData(), size_t(bytes.size()));
-    }
-    return c;
-}
-
-// The data rows of a workbook as a reader sees them: the cell texts, entities resolved.
-QList<QStringList> workbookRows(const QByteArray& bytes) {
-    static const QRegularExpression rowRe(QStringLiteral("<tr>(.*?)</tr>"));
-    static const QRegularExpression cellRe(
-        QStringLiteral("<td style=\"text-align: left;\" sdnum=\"1040;0;@\">(.*?)</td>"));
-    QList<QStringList> rows;
-    const QString text = cp1252::toUnicode(bytes);
-    for (auto r = rowRe.globalMatch(text); r.hasNext();) {
-        const QString row = r.next().captured(1);
-        QStringList cells;
-        for (auto c = cellRe.globalMatch(row); c.hasNext();) {
-            QString cell = c.next().captured(1);
-            cell.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-                .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-                .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-                .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-            cells.append(cell);
-        }
-        if (!cells.isEmpty())
-            rows.append(cells);
-    }
-    return rows;
-}
+using testcards::rawCard;
 
 RecordEditor* editorFor(const char* kind) {
     LongLivedWindows& w = longLived();
@@ -115,14 +83,15 @@ struct OpenExport {
 };
 
 QByteArray threeAuthors() {
-    return card(kAutore, {{"Autore", "  Alessandro Manzoni  "},
-                          {"Nazione", "Italiana"},
-                          {"Periodo", "Ottocento"},
-                          {"Corrente", "Romanticismo"},
-                          {"Biografia", "Nato a Milano"},
-                          {"Giudizio", "Sommo"}}) +
-           card(kAutore, {{"Autore", "\xC9mile Zola"}, {"Nazione", "Francese"}, {"Generi", "Romanzi & <racconti>"}}) +
-           card(kAutore, {{"Autore", "Giovanni Verga"}, {"Capolavoro", "I Malavoglia"}});
+    return rawCard(kAutore, {{"Autore", "  Alessandro Manzoni  "},
+                             {"Nazione", "Italiana"},
+                             {"Periodo", "Ottocento"},
+                             {"Corrente", "Romanticismo"},
+                             {"Biografia", "Nato a Milano"},
+                             {"Giudizio", "Sommo"}}) +
+           rawCard(kAutore,
+                   {{"Autore", "\xC9mile Zola"}, {"Nazione", "Francese"}, {"Generi", "Romanzi & <racconti>"}}) +
+           rawCard(kAutore, {{"Autore", "Giovanni Verga"}, {"Capolavoro", "I Malavoglia"}});
 }
 
 } // namespace
@@ -189,7 +158,8 @@ private slots:
         if (kind == QLatin1String("bibliografie"))
             setYear(archive);
         const FieldSpec& first = layout.fields[0];
-        QVERIFY(writeFile(archive, card(layout, {{first.name, "Primo"}}) + card(layout, {{first.name, "Secondo"}})));
+        QVERIFY(
+            writeFile(archive, rawCard(layout, {{first.name, "Primo"}}) + rawCard(layout, {{first.name, "Secondo"}})));
         handOver(longLived().avvio, editor);
         QVERIFY(QTest::qWaitForWindowActive(editor));
 
@@ -257,38 +227,107 @@ private slots:
             QCOMPARE(w.find(name)->cursor().shape(), Qt::PointingHandCursor);
     }
 
-    // What the grid shows: 10 empty rows for an empty archive; otherwise one row per card, its number
-    // first, each field up to its zero byte (or its whole width) without blanks at its ends.
+    // What the grid shows, for each of the three archives: 10 empty rows for an empty archive; otherwise
+    // one row per card, its number first, each exported field in its own column up to its zero byte (or
+    // its whole width) without blanks at its ends. Every field of the cards holds a text of its own, so
+    // a column that reads another field, or a field that is not exported, shows.
     void gridContents_data() {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("archive");
         QTest::addColumn<QList<QStringList>>("rows");
-        QTest::newRow("empty") << QByteArray() << QList<QStringList>(10, QStringList(8));
-        QTest::newRow("three cards")
-            << threeAuthors()
+        QTest::newRow("autori: empty") << "autori" << QByteArray() << QList<QStringList>(10, QStringList(8));
+        QTest::newRow("testate: empty") << "testate" << QByteArray() << QList<QStringList>(10, QStringList(10));
+        QTest::newRow("bibliografie: empty")
+            << "bibliografie" << QByteArray() << QList<QStringList>(10, QStringList(11));
+        QTest::newRow("autori: three cards")
+            << "autori" << threeAuthors()
             << QList<QStringList>{{"1", "Alessandro Manzoni", "Italiana", "Ottocento", "Romanticismo", "", "", "Sommo"},
                                   {"2", "Émile Zola", "Francese", "", "", "Romanzi & <racconti>", "", ""},
                                   {"3", "Giovanni Verga", "", "", "", "", "I Malavoglia", ""}};
-        QByteArray leftovers = card(kAutore, {{"Autore", QByteArray("Dante\0Petrarca", 14)},
-                                              {"Nazione", QByteArray(51, 'N')},
-                                              {"Periodo", QByteArray("\t Medioevo \r\n\0resto", 19)}});
-        QTest::newRow("leftovers and full width")
-            << leftovers
+        QTest::newRow("autori: every field")
+            << "autori"
+            << rawCard(kAutore, {{"Autore", "Autore 1"},
+                                 {"Nazione", "Nazione 1"},
+                                 {"Periodo", "Periodo 1"},
+                                 {"Corrente", "Corrente 1"},
+                                 {"Generi", "Generi 1"},
+                                 {"Biografia", "Biografia 1"},
+                                 {"Opere", "Opere 1"},
+                                 {"Pensiero", "Pensiero 1"},
+                                 {"Capolavoro", "Capolavoro 1"},
+                                 {"Giudizio", "Giudizio 1"}})
+            << QList<QStringList>{
+                   {"1", "Autore 1", "Nazione 1", "Periodo 1", "Corrente 1", "Generi 1", "Capolavoro 1", "Giudizio 1"}};
+        QTest::newRow("testate: every field")
+            << "testate"
+            << rawCard(kTestata, {{"Testata", "Testata 1"},
+                                  {"Tipologia", "Tipologia 1"},
+                                  {"Periodicita", "Periodicita 1"},
+                                  {"Casa", "Casa 1"},
+                                  {"Direttore", "Direttore 1"},
+                                  {"Tiratura", "Tiratura 1"},
+                                  {"Collaboratori", "Collaboratori 1"},
+                                  {"Email", "Email 1"},
+                                  {"Sito", "Sito 1"},
+                                  {"Telefono", "Telefono 1"},
+                                  {"File01", "File01 1"},
+                                  {"Desc03", "Desc03 1"}}) +
+                   rawCard(kTestata,
+                           {{"Testata", " Testata 2 "}, {"Direttore", "Direttore 2"}, {"Telefono", "Telefono 2"}})
+            << QList<QStringList>{{"1", "Testata 1", "Tipologia 1", "Periodicita 1", "Casa 1", "Direttore 1",
+                                   "Tiratura 1", "Email 1", "Sito 1", "Telefono 1"},
+                                  {"2", "Testata 2", "", "", "", "Direttore 2", "", "", "", "Telefono 2"}};
+        QTest::newRow("bibliografie: every field")
+            << "bibliografie"
+            << rawCard(kArticolo, {{"Titolo", "Titolo 1"},
+                                   {"DataPub", "01/02/2021"},
+                                   {"Genere", "Genere 1"},
+                                   {"Autore", "Autore 1"},
+                                   {"Testata", "Testata 1"},
+                                   {"NumTestata", "NumTestata 1"},
+                                   {"Testo", "Testo 1"},
+                                   {"Sintesi", "Sintesi 1"},
+                                   {"Valutazione", "Valutazione 1"},
+                                   {"Sito", "Sito 1"},
+                                   {"Note", "Note 1"},
+                                   {"File01", "File01 1"},
+                                   {"Desc03", "Desc03 1"}}) +
+                   rawCard(kArticolo, {{"Titolo", "Titolo 2"}, {"Autore", "Autore 2"}, {"Note", "Note 2"}})
+            << QList<QStringList>{{"1", "Titolo 1", "01/02/2021", "Genere 1", "Autore 1", "Testata 1", "NumTestata 1",
+                                   "Sintesi 1", "Valutazione 1", "Sito 1", "Note 1"},
+                                  {"2", "Titolo 2", "", "", "Autore 2", "", "", "", "", "", "Note 2"}};
+        QByteArray leftovers = rawCard(kAutore, {{"Autore", QByteArray("Dante\0Petrarca", 14)},
+                                                 {"Nazione", QByteArray(51, 'N')},
+                                                 {"Periodo", QByteArray("\t Medioevo \r\n\0resto", 19)}});
+        QTest::newRow("autori: leftovers and full width")
+            << "autori" << leftovers
             << QList<QStringList>{{"1", "Dante", QString(51, QLatin1Char('N')), "Medioevo", "", "", "", ""}};
     }
     void gridContents() {
+        QFETCH(QString, kind);
         QFETCH(QByteArray, archive);
         QFETCH(QList<QStringList>, rows);
+        const QString archivePath = kind == QLatin1String("autori")    ? fixture->file("Autori.pro")
+                                    : kind == QLatin1String("testate") ? fixture->file("Testate.pro")
+                                                                       : fixture->file("2021.art");
+        const QString workbookPath = kind == QLatin1String("autori")    ? fixture->file("Autori.xls")
+                                     : kind == QLatin1String("testate") ? fixture->file("Testate.xls")
+                                                                        : fixture->file("Articoli.xls");
+        if (kind == QLatin1String("bibliografie"))
+            setYear(archivePath);
         if (!archive.isEmpty())
-            QVERIFY(writeFile(fixture->file("Autori.pro"), archive));
-        OpenExport w("autori");
+            QVERIFY(writeFile(archivePath, archive));
+        const QByteArray k = kind.toLatin1();
+        OpenExport w(k.constData());
         QCOMPARE(w.grid()->model()->rowCount(), rows.size());
+        QCOMPARE(w.grid()->model()->columnCount(), rows.first().size());
         for (int r = 0; r < rows.size(); ++r) {
             QStringList shown;
-            for (int c = 0; c < 8; ++c)
+            for (int c = 0; c < rows[r].size(); ++c)
                 shown.append(w.cell(r, c));
             QCOMPARE(shown, rows[r]);
         }
-        QVERIFY(QFileInfo::exists(fixture->file("Autori.pro"))); // made empty when missing
+        QVERIFY(QFileInfo::exists(archivePath)); // made empty when missing
 
         // The workbook holds the grid's rows as shown, the number column left out.
         w.esporta();
@@ -297,7 +336,53 @@ private slots:
             row.removeFirst();
             expected.append(row);
         }
-        QCOMPARE(workbookRows(readFile(fixture->file("Autori.xls"))), expected);
+        QCOMPARE(workbookRows(readFile(workbookPath)), expected);
+    }
+
+    // Which cells take typing, in each of the three windows: typed text goes to the workbook, the other
+    // cells keep the archive's text, and the archive is never changed.
+    void editableColumns_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<bool>>("editable");
+        QTest::newRow("autori") << "autori" << QList<bool>{true, true, false, false, false, false, true};
+        QTest::newRow("testate") << "testate" << QList<bool>{false, true, true, false, false, false, true, true, true};
+        QTest::newRow("bibliografie") << "bibliografie"
+                                      << QList<bool>{true, true, false, false, false, false, true, true, true, true};
+    }
+    void editableColumns() {
+        QFETCH(QString, kind);
+        QFETCH(QList<bool>, editable);
+        const QByteArray k = kind.toLatin1();
+        const CardLayout& layout = editorFor(k.constData())->layout();
+        const QString archivePath = kind == QLatin1String("autori")    ? fixture->file("Autori.pro")
+                                    : kind == QLatin1String("testate") ? fixture->file("Testate.pro")
+                                                                       : fixture->file("2021.art");
+        const QString workbookPath = kind == QLatin1String("autori")    ? fixture->file("Autori.xls")
+                                     : kind == QLatin1String("testate") ? fixture->file("Testate.xls")
+                                                                        : fixture->file("Articoli.xls");
+        if (kind == QLatin1String("bibliografie"))
+            setYear(archivePath);
+        testcards::RawFieldList fields;
+        for (const FieldSpec& f : layout.fields)
+            fields.append({QString::fromLatin1(f.name), "era " + QByteArray::number(f.offset)});
+        const QByteArray archive = rawCard(layout, fields);
+        QVERIFY(writeFile(archivePath, archive));
+
+        OpenExport w(k.constData());
+        QCOMPARE(w.grid()->model()->columnCount(), 1 + editable.size());
+        QStringList before;
+        for (int c = 1; c <= editable.size(); ++c)
+            before.append(w.cell(0, c));
+        QList<bool> took;
+        for (int c = 1; c <= editable.size(); ++c)
+            took.append(w.typeIntoCell(0, c, QStringLiteral("nuovo %1").arg(c)));
+        QCOMPARE(took, editable);
+        w.esporta();
+        QStringList expected;
+        for (int c = 1; c <= editable.size(); ++c)
+            expected.append(editable[c - 1] ? QStringLiteral("nuovo %1").arg(c) : before[c - 1]);
+        QCOMPARE(workbookRows(readFile(workbookPath)), QList<QStringList>{expected});
+        QCOMPARE(readFile(archivePath), archive);
     }
 
     // Typing into an editable cell changes the workbook, never the archive; a read-only cell takes no
@@ -338,7 +423,7 @@ private slots:
         QFETCH(Answer, second);
         QFETCH(bool, written);
         QFETCH(bool, opened);
-        QVERIFY(writeFile(fixture->file("Testate.pro"), card(kTestata, {{"Testata", "La Stampa"}})));
+        QVERIFY(writeFile(fixture->file("Testate.pro"), rawCard(kTestata, {{"Testata", "La Stampa"}})));
         QVERIFY(writeFile(fixture->file("Testate.xls"), "workbook of yesterday"));
         OpenExport w("testate");
         fixture->messages.answerNext(first);
@@ -383,7 +468,7 @@ private slots:
         else if (kind == QLatin1String("loop"))
             QVERIFY(QFile::link(archive, archive));
         else if (kind == QLatin1String("part")) // more than one block of the scan: the second one fails
-            QVERIFY(writeFile(archive, threeAuthors() + card(kAutore, {{"Autore", "Altro"}}).repeated(80)));
+            QVERIFY(writeFile(archive, threeAuthors() + rawCard(kAutore, {{"Autore", "Altro"}}).repeated(80)));
         else
             QVERIFY(writeFile(archive, threeAuthors()));
         const QString target = fixture->file(QStringLiteral("Autori.xls"));
@@ -422,7 +507,7 @@ private slots:
         QFETCH(bool, folderInPlace);
         QFETCH(qint64, bytesAllowed);
         setYear(fixture->file("2022.art"));
-        QVERIFY(writeFile(fixture->file("2022.art"), card(kArticolo, {{"Titolo", "Un titolo"}})));
+        QVERIFY(writeFile(fixture->file("2022.art"), rawCard(kArticolo, {{"Titolo", "Un titolo"}})));
         const QString target = fixture->file("Articoli.xls");
         if (folderInPlace)
             QVERIFY(QDir(fixture->folder()).mkdir(QStringLiteral("Articoli.xls")));
@@ -451,10 +536,10 @@ private slots:
 
     // The articles export reads the year in the editor's lblFile and always writes "Articoli.xls".
     void articlesOfTwoYears() {
-        QVERIFY(writeFile(fixture->file("2019.art"), card(kArticolo, {{"Titolo", "Articolo del 2019"}})));
+        QVERIFY(writeFile(fixture->file("2019.art"), rawCard(kArticolo, {{"Titolo", "Articolo del 2019"}})));
         QVERIFY(writeFile(
             fixture->file("2020.art"),
-            card(kArticolo, {{"Titolo", "Articolo del 2020"}, {"Note", "nota"}, {"Testo", "mai esportato"}})));
+            rawCard(kArticolo, {{"Titolo", "Articolo del 2020"}, {"Note", "nota"}, {"Testo", "mai esportato"}})));
         for (const char* year : {"2019", "2020"}) {
             setYear(fixture->file(QLatin1String(year) + QStringLiteral(".art")));
             OpenExport w("bibliografie");

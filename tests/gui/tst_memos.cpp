@@ -161,9 +161,9 @@ private slots:
         MemoUnderTest e = openEditorOf(memo);
         const FieldSpec* text = e.layout->fieldByControl(memo);
         const FieldSpec* first = e.layout->fieldByControl(e.first);
-        const QByteArray card = rawCard(e.layout->size, {{first->offset, "Nome\xA0scheda"},
-                                                         {text->offset, "uno\xA0"
-                                                                        "due\r\n\xA0tre\xA0"}});
+        const QByteArray card = cardAt(e.layout->size, {{first->offset, "Nome\xA0scheda"},
+                                                        {text->offset, "uno\xA0"
+                                                                       "due\r\n\xA0tre\xA0"}});
         QVERIFY(writeFile(f.file(e.file), card));
         click(e.editor, "cmdPrimo");
         QCOMPARE(position(e.editor), QStringLiteral("1"));

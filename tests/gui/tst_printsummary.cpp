@@ -1,6 +1,7 @@
 // "Stampa" on the result panel of the search windows: the list printed as a summary into a PDF file
 // through the scripted print dialog, and read back with pdftotext as a reader would see it.
 
+#include "support/cards.h"
 #include "support/pdftext.h"
 #include "support/scriptedprint.h"
 #include "support/testfiles.h"
@@ -24,14 +25,7 @@
 
 namespace {
 
-using Fields = std::initializer_list<std::pair<const char*, QString>>;
-
-QByteArray card(const CardLayout& layout, Fields fields) {
-    QByteArray c = blankCard(layout);
-    for (const auto& [name, value] : fields)
-        setFieldText(c, *layout.field(QString::fromLatin1(name)), value);
-    return c;
-}
+using testcards::textCard;
 
 // A search window opened as its editor opens it, but not modally.
 struct Window {
@@ -54,9 +48,9 @@ QString dateBar() {
 QByteArray authors(int count) {
     QByteArray bytes;
     for (int i = count; i >= 1; --i)
-        bytes += card(kAutore, {{"Autore", QStringLiteral("Autore %1").arg(i, 3, 10, QLatin1Char('0'))},
-                                {"Nazione", QStringLiteral("Italia")},
-                                {"Periodo", QStringLiteral("Novecento")}});
+        bytes += textCard(kAutore, {{"Autore", QStringLiteral("Autore %1").arg(i, 3, 10, QLatin1Char('0'))},
+                                    {"Nazione", QStringLiteral("Italia")},
+                                    {"Periodo", QStringLiteral("Novecento")}});
     return bytes;
 }
 
@@ -87,19 +81,19 @@ void TestPrintSummary::summaryOfEachWindow_data() {
     const QString longName = QStringLiteral("Corrente dal nome lunghissimo che esce dal foglio XYZ");
     QTest::newRow("autori") << int(SearchOpening::Autori) << "Riepilogo autori in archivio"
                             << "Autori.pro"
-                            << card(kAutore, {{"Autore", "Zola Émile"}, {"Corrente", "Naturalismo"}}) +
-                                   card(kAutore, {{"Autore", "Alfieri Vittorio"}, {"Corrente", longName}}) +
-                                   card(kAutore, {{"Autore", "Manzoni Alessandro"}, {"Nazione", "Italia"}});
+                            << textCard(kAutore, {{"Autore", "Zola Émile"}, {"Corrente", "Naturalismo"}}) +
+                                   textCard(kAutore, {{"Autore", "Alfieri Vittorio"}, {"Corrente", longName}}) +
+                                   textCard(kAutore, {{"Autore", "Manzoni Alessandro"}, {"Nazione", "Italia"}});
     QTest::newRow("testate") << int(SearchOpening::Testate) << "Riepilogo testate editoriali in archivio"
                              << "Testate.pro"
-                             << card(kTestata, {{"Testata", "Stampa"}, {"Telefono", "011 6568111"}}) +
-                                    card(kTestata, {{"Testata", "Avvenire"}, {"Telefono", longName}}) +
-                                    card(kTestata, {{"Testata", "Manifesto"}});
+                             << textCard(kTestata, {{"Testata", "Stampa"}, {"Telefono", "011 6568111"}}) +
+                                    textCard(kTestata, {{"Testata", "Avvenire"}, {"Telefono", longName}}) +
+                                    textCard(kTestata, {{"Testata", "Manifesto"}});
     QTest::newRow("articoli") << int(SearchOpening::Bibliografie) << "Riepilogo articoli in schedario"
                               << "2023.art"
-                              << card(kArticolo, {{"Titolo", "Viaggio in Sicilia"}, {"Autore", "Verga"}}) +
-                                     card(kArticolo, {{"Titolo", "Addio ai monti"}, {"Testata", longName}}) +
-                                     card(kArticolo, {{"Titolo", "Lettera da Roma"}});
+                              << textCard(kArticolo, {{"Titolo", "Viaggio in Sicilia"}, {"Autore", "Verga"}}) +
+                                     textCard(kArticolo, {{"Titolo", "Addio ai monti"}, {"Testata", longName}}) +
+                                     textCard(kArticolo, {{"Titolo", "Lettera da Roma"}});
 }
 
 // The lines print in the list's order (not the file's), one printed line each, a long one cut at

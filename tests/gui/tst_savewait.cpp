@@ -67,7 +67,7 @@ private slots:
         QFETCH(Ending, ending);
         ProgramFixture f;
         const QString path = f.file(QStringLiteral("Autori.pro"));
-        const QByteArray before = rawCard(kAutoreSize, {{0, "Primo"}});
+        const QByteArray before = rawCard(kAutore, {{"Autore", "Primo"}});
         QVERIFY(writeFile(path, before));
         RecordEditor* editor = static_cast<RecordEditor*>(longLived().autori);
         QVERIFY(enter(editor));

@@ -2,6 +2,7 @@
 // list, the recall of a card into its editor and the import of a name into an article, the waiting
 // line, the keyboard, and the failures of an archive that cannot be read.
 
+#include "support/cards.h"
 #include "support/testfiles.h"
 #include "support/testsupport.h"
 
@@ -35,28 +36,16 @@
 
 namespace {
 
-using Fields = std::initializer_list<std::pair<const char*, QString>>;
-
-// A card of a layout with the given fields written as the editors write them.
-QByteArray makeCard(const CardLayout& layout, Fields fields) {
-    QByteArray card = blankCard(layout);
-    for (const auto& [name, value] : fields) {
-        const FieldSpec* f = layout.field(QString::fromLatin1(name));
-        if (!f)
-            qFatal("no card field %s", name);
-        setFieldText(card, *f, value);
-    }
-    return card;
-}
+using testcards::textCard;
 
 QByteArray authorsArchive() {
-    return makeCard(kAutore, {{"Autore", "Rossi Mario"}, {"Nazione", "Italia"}, {"Periodo", "Novecento"}}) +
-           makeCard(kAutore, {{"Autore", "Paolo Rossi"}, {"Nazione", "Italia"}, {"Generi", "Saggi"}}) +
-           makeCard(kAutore, {{"Autore", "Émile Zola"},
+    return textCard(kAutore, {{"Autore", "Rossi Mario"}, {"Nazione", "Italia"}, {"Periodo", "Novecento"}}) +
+           textCard(kAutore, {{"Autore", "Paolo Rossi"}, {"Nazione", "Italia"}, {"Generi", "Saggi"}}) +
+           textCard(kAutore, {{"Autore", "Émile Zola"},
                               {"Nazione", "Francia"},
                               {"Corrente", "Naturalismo"},
                               {"Biografia", "Nato a Parigi.\nScrisse molto."}}) +
-           makeCard(kAutore, {{"Autore", "bianchi anna"}, {"Nazione", "italia"}, {"Pensiero", "È vero"}});
+           textCard(kAutore, {{"Autore", "bianchi anna"}, {"Nazione", "italia"}, {"Pensiero", "È vero"}});
 }
 
 // A search window opened the way its editor opens it, but not modally, so the test goes on.
@@ -316,11 +305,11 @@ void TestSearch::search() {
 
 void TestSearch::listingLinesAndFont() {
     const QString longTitle = QStringLiteral("Un titolo lungo che supera di molto i cinquanta caratteri ammessi");
-    QVERIFY(writeFile(fixture->file("2023.art"), makeCard(kArticolo, {{"Titolo", longTitle},
+    QVERIFY(writeFile(fixture->file("2023.art"), textCard(kArticolo, {{"Titolo", longTitle},
                                                                       {"DataPub", "01/02/2023"},
                                                                       {"Autore", "Rossi Mario"},
                                                                       {"Testata", "  Il Giornale  "}}) +
-                                                     makeCard(kArticolo, {{"Titolo", "Breve"}})));
+                                                     textCard(kArticolo, {{"Titolo", "Breve"}})));
     setYear(fixture->file("2023.art"));
     OpenWindow w(SearchOpening::Bibliografie);
     w.cerca();
@@ -344,9 +333,9 @@ void TestSearch::listingLinesAndFont() {
 }
 
 void TestSearch::articlesSearchTheEditorsYear() {
-    QVERIFY(writeFile(fixture->file("2022.art"), makeCard(kArticolo, {{"Titolo", "Articolo del 2022"}})));
-    QVERIFY(writeFile(fixture->file("2023.art"), makeCard(kArticolo, {{"Titolo", "Articolo del 2023"}}) +
-                                                     makeCard(kArticolo, {{"Titolo", "Altro del 2023"}})));
+    QVERIFY(writeFile(fixture->file("2022.art"), textCard(kArticolo, {{"Titolo", "Articolo del 2022"}})));
+    QVERIFY(writeFile(fixture->file("2023.art"), textCard(kArticolo, {{"Titolo", "Articolo del 2023"}}) +
+                                                     textCard(kArticolo, {{"Titolo", "Altro del 2023"}})));
     setYear(fixture->file("2023.art"));
     OpenWindow w(SearchOpening::Bibliografie);
     w.box("txtTitolo")->setText(QStringLiteral("articolo"));
@@ -481,7 +470,7 @@ void TestSearch::findInList() {
     // Five lines in listing order; "an" is in the first and the fourth.
     QByteArray cards;
     for (const char* name : {"Anna", "Bruno", "Carla", "Dante", "Ettore"})
-        cards += makeCard(kAutore, {{"Autore", QString::fromLatin1(name)}});
+        cards += textCard(kAutore, {{"Autore", QString::fromLatin1(name)}});
     QVERIFY(writeFile(fixture->file("Autori.pro"), cards));
     OpenWindow w(SearchOpening::Autori);
     w.cerca();
@@ -527,7 +516,7 @@ void TestSearch::findInList() {
 void TestSearch::findInListKeyboard() {
     QByteArray cards;
     for (const char* name : {"Anna", "Bruno", "Dante"})
-        cards += makeCard(kAutore, {{"Autore", QString::fromLatin1(name)}});
+        cards += textCard(kAutore, {{"Autore", QString::fromLatin1(name)}});
     QVERIFY(writeFile(fixture->file("Autori.pro"), cards));
     OpenWindow w(SearchOpening::Autori);
     w.cerca();
@@ -659,8 +648,8 @@ void TestSearch::importName() {
     QFETCH(QString, other);
     const CardLayout& layout = opening == SearchOpening::ImportAutore ? kAutore : kTestata;
     const char* nameField = opening == SearchOpening::ImportAutore ? "Autore" : "Testata";
-    QVERIFY(writeFile(fixture->file(file), makeCard(layout, {{nameField, "Primo"}}) +
-                                               makeCard(layout, {{nameField, "Nome con blanchi   "}})));
+    QVERIFY(writeFile(fixture->file(file), textCard(layout, {{nameField, "Primo"}}) +
+                                               textCard(layout, {{nameField, "Nome con blanchi   "}})));
 
     RecordEditor* articles = editor(longLived().bibliografie);
     articles->setFieldText(QStringLiteral("txtTitolo"), QStringLiteral("Un articolo"));
@@ -690,9 +679,9 @@ void TestSearch::importName() {
 void TestSearch::equalLinesRecallTheirOwnCard() {
     // Two authors whose lines are equal (they differ past the listed columns) and one other.
     QVERIFY(
-        writeFile(fixture->file("Autori.pro"), makeCard(kAutore, {{"Autore", "Verga"}, {"Generi", "Romanzi"}}) +
-                                                   makeCard(kAutore, {{"Autore", "Altro"}}) +
-                                                   makeCard(kAutore, {{"Autore", "Verga  "}, {"Generi", "Novelle"}})));
+        writeFile(fixture->file("Autori.pro"), textCard(kAutore, {{"Autore", "Verga"}, {"Generi", "Romanzi"}}) +
+                                                   textCard(kAutore, {{"Autore", "Altro"}}) +
+                                                   textCard(kAutore, {{"Autore", "Verga  "}, {"Generi", "Novelle"}})));
     RecordEditor* ed = editor(longLived().autori);
     QSet<QString> recalled;
     for (int row : {1, 2}) {
@@ -724,7 +713,7 @@ void TestSearch::unknownModeRecallsNothing() {
 
 void TestSearch::recallFailureClosesSilently() {
     const QString path = fixture->file("Testate.pro");
-    QVERIFY(writeFile(path, makeCard(kTestata, {{"Testata", "Corriere"}})));
+    QVERIFY(writeFile(path, textCard(kTestata, {{"Testata", "Corriere"}})));
     RecordEditor* ed = editor(longLived().testate);
     ed->setFieldText(QStringLiteral("txtTestata"), QStringLiteral("sul modulo"));
     {
@@ -740,7 +729,7 @@ void TestSearch::recallFailureClosesSilently() {
     {
         // No line selected (a double-click below the lines): the window closes too.
         QVERIFY(QDir(fixture->folder()).rmdir(QStringLiteral("Testate.pro")));
-        QVERIFY(writeFile(path, makeCard(kTestata, {{"Testata", "Corriere"}})));
+        QVERIFY(writeFile(path, textCard(kTestata, {{"Testata", "Corriere"}})));
         OpenWindow w(SearchOpening::Testate);
         w.cerca();
         QTest::mouseDClick(w.list()->viewport(), Qt::LeftButton, {}, QPoint(20, 250));

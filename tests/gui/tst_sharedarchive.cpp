@@ -29,7 +29,7 @@ const QString kOverwritten =
     QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
 
 QByteArray author(const QByteArray& name, const QByteArray& nation = "Italia") {
-    return rawCard(kAutoreSize, {{0, name}, {51, nation}});
+    return rawCard(kAutore, {{"Autore", name}, {"Nazione", nation}});
 }
 
 QByteArray archiveOf(int cards) {
@@ -115,13 +115,70 @@ private slots:
         QCOMPARE(f.messages.last().text, kOverwritten);
         QByteArray expected = afterB;
         expected.replace(2 * kAutoreSize, kAutoreSize,
-                         rawCard(kAutoreSize, {{0, "Autore 3"}, {51, "Italia"}, {102, "Ottocento"}}));
+                         rawCard(kAutore, {{"Autore", "Autore 3"}, {"Nazione", "Italia"}, {"Periodo", "Ottocento"}}));
         QCOMPARE(readFile(path), expected);
 
         // A's card is now the one on disk: saving it again asks nothing.
         click(a, "cmdSalva");
         QCOMPARE(f.messages.count(), 4);
         QCOMPARE(f.messages.last().text, kOverwritten);
+    }
+
+    // A card added in this session is guarded like a card that was shown, in each editor: another
+    // workstation changes it (a direct write to the file) after it was added; the next Save asks, and
+    // No writes nothing.
+    void addedCardChangedElsewhere_data() {
+        QTest::addColumn<Editor>("editor");
+        QTest::addColumn<Answer>("answer");
+        const std::pair<const char*, Editor> editors[] = {
+            {"autori", Editor::Autori}, {"testate", Editor::Testate}, {"articoli", Editor::Bibliografie}};
+        for (const auto& [name, editor] : editors) {
+            QTest::addRow("%s, no: keep the other workstation's card", name) << editor << Answer::No;
+            QTest::addRow("%s, yes: overwrite it with the form", name) << editor << Answer::Yes;
+        }
+    }
+    void addedCardChangedElsewhere() {
+        QFETCH(Editor, editor);
+        QFETCH(Answer, answer);
+        ProgramFixture f;
+        EditorUnderTest e = open(editor);
+        const CardLayout& layout = *e.layout;
+        const QString path = f.file(e.file);
+        QByteArray two;
+        for (const char* name : {"Prima", "Seconda"})
+            two += rawCard(layout, {{layout.fields[0].name, name}});
+        QVERIFY(writeFile(path, two));
+        click(e.window, "cmdNuovo");
+        typeInto(e.window, e.first, QStringLiteral("Scheda nuova"));
+        click(e.window, "cmdSalva");
+        QCOMPARE(f.messages.last().text, kAdded);
+        QCOMPARE(position(e.window), QStringLiteral("3"));
+        const QByteArray added = readFile(path).mid(2 * layout.size);
+        QCOMPARE(added.size(), qsizetype(layout.size));
+
+        // Another workstation changes the second field of the card; this one the third.
+        const FieldSpec& theirs = layout.fields[1];
+        const FieldSpec& ours = layout.fields[2];
+        QByteArray elsewhere = readFile(path);
+        QByteArray changed = added;
+        testcards::putRaw(changed, theirs, "Altrove");
+        elsewhere.replace(2 * layout.size, layout.size, changed);
+        QVERIFY(writeFile(path, elsewhere));
+
+        replaceText(e.window, ours.control, QStringLiteral("Qui"));
+        f.messages.answerNext(answer);
+        click(e.window, "cmdSalva");
+        QCOMPARE(f.messages.count(), answer == Answer::No ? 2 : 3);
+        QCOMPARE(f.messages.shown().at(1).kind, MessageKind::Confirmation);
+        QCOMPARE(f.messages.shown().at(1).text, kChanged);
+        if (answer == Answer::No) {
+            QCOMPARE(readFile(path), elsewhere);
+            return;
+        }
+        QCOMPARE(f.messages.last().text, kOverwritten);
+        QByteArray ourCard = added;
+        testcards::putRaw(ourCard, ours, "Qui");
+        QCOMPARE(readFile(path), two + ourCard);
     }
 
     // A card recalled from a search is compared in the same way; a card nobody touched saves at once.
@@ -192,7 +249,7 @@ private slots:
         const QString path = f.file(QStringLiteral("Testate.pro"));
         const QByteArray name = "Gazzetta della sera di Roma e del Lazio, edizione A"; // 51 bytes
         QCOMPARE(name.size(), 51);
-        const QByteArray card = rawCard(kTestataSize, {{0, name}, {51, "Quotidiano"}});
+        const QByteArray card = rawCard(kTestata, {{"Testata", name}, {"Tipologia", "Quotidiano"}});
         QVERIFY(writeFile(path, card));
 
         auto* editor = static_cast<RecordEditor*>(longLived().testate);
@@ -231,6 +288,7 @@ private slots:
     // archive keeps every byte, the form and its card number stay, and the log names the archive and
     // the system's reason.
     void failedSave_data() {
+        QTest::addColumn<Editor>("editor");
         QTest::addColumn<bool>("newCard");
         QTest::addColumn<qint64>("bytesAllowed");
         QTest::addColumn<bool>("failFlush");
@@ -238,31 +296,39 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QString full = QStringLiteral("No space left on device");
         const QString io = QStringLiteral("Input/output error");
-        for (bool newCard : {true, false}) {
-            const char* what = newCard ? "new card" : "shown card";
-            QTest::addRow("%s, disk full", what) << newCard << qint64(0) << false << false << full;
-            QTest::addRow("%s, write cut after 100 bytes", what) << newCard << qint64(100) << false << true << full;
-            QTest::addRow("%s, flush fails", what) << newCard << qint64(-1) << true << false << io;
-            if (newCard)
-                QTest::addRow("%s, disk full after 100 bytes", what)
-                    << newCard << qint64(100) << false << false << full;
+        const std::pair<const char*, Editor> editors[] = {
+            {"autori", Editor::Autori}, {"testate", Editor::Testate}, {"articoli", Editor::Bibliografie}};
+        for (const auto& [name, e] : editors) {
+            for (bool newCard : {true, false}) {
+                const char* what = newCard ? "new card" : "shown card";
+                QTest::addRow("%s, %s, disk full", name, what) << e << newCard << qint64(0) << false << false << full;
+                QTest::addRow("%s, %s, write cut after 100 bytes", name, what)
+                    << e << newCard << qint64(100) << false << true << full;
+                QTest::addRow("%s, %s, flush fails", name, what) << e << newCard << qint64(-1) << true << false << io;
+                if (newCard)
+                    QTest::addRow("%s, %s, disk full after 100 bytes", name, what)
+                        << e << newCard << qint64(100) << false << false << full;
+            }
         }
     }
     void failedSave() {
+        QFETCH(Editor, editor);
         QFETCH(bool, newCard);
         QFETCH(qint64, bytesAllowed);
         QFETCH(bool, failFlush);
         QFETCH(bool, once);
         QFETCH(QString, reason);
         ProgramFixture f;
-        const QString path = f.file(QStringLiteral("Autori.pro"));
-        const QByteArray before = archiveOf(3);
+        EditorUnderTest e = open(editor);
+        const CardLayout& layout = *e.layout;
+        const QString path = f.file(e.file);
+        QByteArray before;
+        for (int n = 1; n <= 3; ++n)
+            before += rawCard(layout, {{layout.fields[0].name, "Scheda " + QByteArray::number(n)}});
         QVERIFY(writeFile(path, before));
-        QWidget* editor = longLived().autori;
-        QVERIFY(enter(editor));
         if (!newCard)
-            click(editor, "cmdPrimo");
-        replaceText(editor, "txtAutore", QStringLiteral("Mai salvato"));
+            click(e.window, "cmdPrimo");
+        replaceText(e.window, qPrintable(e.first), QStringLiteral("Mai salvato"));
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path) + ".*" + reason));
         io::FaultPlan plan;
@@ -270,7 +336,7 @@ private slots:
         plan.failFlush = failFlush;
         plan.once = once;
         io::injectFaults(plan);
-        click(editor, "cmdSalva");
+        click(e.window, "cmdSalva");
         io::clearFaults();
 
         QCOMPARE(f.messages.count(), 1);
@@ -278,13 +344,13 @@ private slots:
         QCOMPARE(f.messages.last().text, kFailure);
         QVERIFY(!shownSuccess(f.messages));
         QCOMPARE(readFile(path), before);
-        QCOMPARE(position(editor), newCard ? QString() : QStringLiteral("1"));
-        QCOMPARE(textOf(editor, QStringLiteral("txtAutore")), QStringLiteral("Mai salvato"));
+        QCOMPARE(position(e.window), newCard ? QString() : QStringLiteral("1"));
+        QCOMPARE(textOf(e.window, e.first), QStringLiteral("Mai salvato"));
 
         // The disk works again: the same form saves normally.
-        click(editor, "cmdSalva");
+        click(e.window, "cmdSalva");
         QCOMPARE(f.messages.last().text, newCard ? kAdded : kOverwritten);
-        QCOMPARE(readFile(path).size(), before.size() + (newCard ? kAutoreSize : 0));
+        QCOMPARE(readFile(path).size(), before.size() + (newCard ? layout.size : 0));
     }
 
     // An archive replaced by a link to a file elsewhere (smaller than a card, so it would pass for an
