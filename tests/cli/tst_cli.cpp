@@ -57,6 +57,17 @@ Run runProgram(const QString& program, const QStringList& args, const QByteArray
     return r;
 }
 
+// The rows of a CSV file as Python's csv module reads them (an empty array when it cannot).
+QJsonArray csvReadByPython(const QString& path) {
+    const Run read = runProgram(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import csv, json, sys\n"
+                        "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))))"),
+         path});
+    return read.status == 0 ? QJsonDocument::fromJson(read.out).array() : QJsonArray();
+}
+
 QString fitted(const QString& s, int width) {
     return s.left(width).leftJustified(width, QLatin1Char(' '));
 }
@@ -458,14 +469,7 @@ void TestCli::exportCsvAndJsonReadBackByPython() {
                  QStringLiteral("--output"), csvPath});
     QCOMPARE(r.status, 0);
     QVERIFY(r.out.isEmpty());
-    const Run csvRead = runProgram(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import csv, json, sys\n"
-                        "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))))"),
-         csvPath});
-    QCOMPARE(csvRead.status, 0);
-    const QJsonArray rows = QJsonDocument::fromJson(csvRead.out).array();
+    const QJsonArray rows = csvReadByPython(csvPath);
     QCOMPARE(rows.size(), 1 + names.size());
     QCOMPARE(rows[0].toArray().size(), 1 + int(kAutore.fields.size()));
     QCOMPARE(rows[0].toArray()[0].toString(), QStringLiteral("Numero"));
@@ -555,14 +559,7 @@ void TestCli::exportEveryArchiveFieldByField() {
         cli({QStringLiteral("export"), archive, QStringLiteral("--format=csv"), QStringLiteral("--output"), csvPath})
             .status,
         0);
-    const Run csvRead = runProgram(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import csv, json, sys\n"
-                        "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))))"),
-         csvPath});
-    QCOMPARE(csvRead.status, 0);
-    const QJsonArray rows = QJsonDocument::fromJson(csvRead.out).array();
+    const QJsonArray rows = csvReadByPython(csvPath);
     QCOMPARE(rows.size(), 3);
     QStringList header;
     for (const QJsonValue& h : rows[0].toArray())

@@ -100,6 +100,22 @@ class TestExportWindows : public QObject {
     Q_OBJECT
     std::unique_ptr<ProgramFixture> fixture;
 
+    // The archive of an editor in the test's program folder; the articles editor is set on its year.
+    QString archiveOf(const QString& kind) const {
+        if (kind == QLatin1String("autori"))
+            return fixture->file("Autori.pro");
+        if (kind == QLatin1String("testate"))
+            return fixture->file("Testate.pro");
+        const QString year = fixture->file("2021.art");
+        setYear(year);
+        return year;
+    }
+    QString workbookOf(const QString& kind) const {
+        return fixture->file(kind == QLatin1String("autori")    ? "Autori.xls"
+                             : kind == QLatin1String("testate") ? "Testate.xls"
+                                                                : "Articoli.xls");
+    }
+
 private slots:
     void init() { fixture = std::make_unique<ProgramFixture>(); }
     void cleanup() {
@@ -152,11 +168,7 @@ private slots:
         const QByteArray k = kind.toLatin1();
         RecordEditor* editor = editorFor(k.constData());
         const CardLayout& layout = editor->layout();
-        const QString archive = kind == QLatin1String("autori")    ? fixture->file("Autori.pro")
-                                : kind == QLatin1String("testate") ? fixture->file("Testate.pro")
-                                                                   : fixture->file("2021.art");
-        if (kind == QLatin1String("bibliografie"))
-            setYear(archive);
+        const QString archive = archiveOf(kind);
         const FieldSpec& first = layout.fields[0];
         QVERIFY(
             writeFile(archive, rawCard(layout, {{first.name, "Primo"}}) + rawCard(layout, {{first.name, "Secondo"}})));
@@ -307,14 +319,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QByteArray, archive);
         QFETCH(QList<QStringList>, rows);
-        const QString archivePath = kind == QLatin1String("autori")    ? fixture->file("Autori.pro")
-                                    : kind == QLatin1String("testate") ? fixture->file("Testate.pro")
-                                                                       : fixture->file("2021.art");
-        const QString workbookPath = kind == QLatin1String("autori")    ? fixture->file("Autori.xls")
-                                     : kind == QLatin1String("testate") ? fixture->file("Testate.xls")
-                                                                        : fixture->file("Articoli.xls");
-        if (kind == QLatin1String("bibliografie"))
-            setYear(archivePath);
+        const QString archivePath = archiveOf(kind);
+        const QString workbookPath = workbookOf(kind);
         if (!archive.isEmpty())
             QVERIFY(writeFile(archivePath, archive));
         const QByteArray k = kind.toLatin1();
@@ -354,14 +360,8 @@ private slots:
         QFETCH(QList<bool>, editable);
         const QByteArray k = kind.toLatin1();
         const CardLayout& layout = editorFor(k.constData())->layout();
-        const QString archivePath = kind == QLatin1String("autori")    ? fixture->file("Autori.pro")
-                                    : kind == QLatin1String("testate") ? fixture->file("Testate.pro")
-                                                                       : fixture->file("2021.art");
-        const QString workbookPath = kind == QLatin1String("autori")    ? fixture->file("Autori.xls")
-                                     : kind == QLatin1String("testate") ? fixture->file("Testate.xls")
-                                                                        : fixture->file("Articoli.xls");
-        if (kind == QLatin1String("bibliografie"))
-            setYear(archivePath);
+        const QString archivePath = archiveOf(kind);
+        const QString workbookPath = workbookOf(kind);
         testcards::RawFieldList fields;
         for (const FieldSpec& f : layout.fields)
             fields.append({QString::fromLatin1(f.name), "era " + QByteArray::number(f.offset)});

@@ -79,6 +79,16 @@ Shown runModal(const std::function<void()>& command, QPointer<QWidget>* window =
     return shown;
 }
 
+// One of the three windows with a link, by its class name, owned by the main window.
+LinkWindow* linkWindow(const QString& className) {
+    QWidget* owner = longLived().avvio;
+    if (className == QLatin1String("TfrmGuida"))
+        return new TfrmGuida(owner);
+    if (className == QLatin1String("TfrmInfo"))
+        return new TfrmInfo(owner);
+    return new TfrmSplash(owner);
+}
+
 } // namespace
 
 class TestHelpWindows : public QObject {
@@ -292,11 +302,7 @@ void TestHelpWindows::links() {
     QFETCH(QString, opened);
     if (opened.isEmpty())
         opened = QLatin1Char('"') + fixture->folder() + QStringLiteral("Guida.pdf\"");
-    QWidget* owner = longLived().avvio;
-    std::unique_ptr<LinkWindow> w(
-        className == QLatin1String("TfrmGuida")  ? static_cast<LinkWindow*>(new TfrmGuida(owner))
-        : className == QLatin1String("TfrmInfo") ? static_cast<LinkWindow*>(new TfrmInfo(owner))
-                                                 : new TfrmSplash(owner));
+    std::unique_ptr<LinkWindow> w(linkWindow(className));
     w->show();
     auto* link = child<QLabel>(w.get(), "lnkWeb");
     QWidget* picture = child(w.get(), qPrintable(icon));
@@ -335,11 +341,7 @@ void TestHelpWindows::doubleClickOpensOnce() {
     QFETCH(QString, opened);
     if (opened.isEmpty())
         opened = QLatin1Char('"') + fixture->folder() + QStringLiteral("Guida.pdf\"");
-    QWidget* owner = longLived().avvio;
-    std::unique_ptr<LinkWindow> w(
-        className == QLatin1String("TfrmGuida")  ? static_cast<LinkWindow*>(new TfrmGuida(owner))
-        : className == QLatin1String("TfrmInfo") ? static_cast<LinkWindow*>(new TfrmInfo(owner))
-                                                 : new TfrmSplash(owner));
+    std::unique_ptr<LinkWindow> w(linkWindow(className));
     w->show();
     const QByteArray iconName = icon.toLatin1();
     for (const char* name : {"lnkWeb", iconName.constData()}) {
