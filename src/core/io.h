@@ -31,14 +31,22 @@ QString failureText(const QString& path, const char* what, int err);
 void logFailure(const QString& cause);
 
 // Fault injection (tests): after `writeBytesAllowed` more bytes every write fails with `writeErrno`
-// (a full disk); `failFlush` makes every flush fail with `flushErrno`. clearFaults() restores.
-// With `once` the first fault clears the plan: a share that drops one request and then answers again.
+// (a full disk); `failFlush` makes every flush after the first `flushesAllowed` fail with `flushErrno`.
+// clearFaults() restores. With `once` the first fault clears the plan: a share that drops one request
+// and then answers again. `skipFlush` (kill tests) returns from every flush at once: a killed process
+// loses nothing the system already took, so only the order of the writes matters, and the writes
+// themselves then fill the time in which a kill may land. `writeChunk` (kill tests) hands every write
+// to the system in pieces of that many bytes, so that a kill can cut a card at any byte, as a crash of
+// the machine or a network file system splitting the request can.
 struct FaultPlan {
     qint64 writeBytesAllowed = -1; // -1: writes never fail
     int writeErrno = 28;           // ENOSPC
     bool failFlush = false;
+    int flushesAllowed = 0;
     int flushErrno = 5; // EIO
     bool once = false;
+    bool skipFlush = false;
+    qint64 writeChunk = 0; // 0: whole
 };
 void injectFaults(const FaultPlan& plan);
 void clearFaults();
