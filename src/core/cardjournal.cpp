@@ -24,6 +24,7 @@ constexpr char kFileMagic[8] = {'F', 'O', 'L', 'S', 'T', 'O', 'R', 'I'};
 constexpr char kEntryMagic[4] = {'S', 'C', 'H', 'D'};
 constexpr quint32 kVersion = 1;
 constexpr int kChecksumAt = 120;
+constexpr int kAheadEntries = 32; // the room set aside at a time for the entries to come
 
 bool refuse(QString* error, const QString& path, const char* what) {
     if (error)
@@ -127,8 +128,8 @@ bool nextEntryAt(int fd, const QString& path, int cardSize, qint64 size, qint64*
     return true;
 }
 
-// The journal's last whole entry whose checksum holds; `found` false when there is none.
-bool lastEntry(int fd, const QString& path, int cardSize, Entry* entry, bool* found, QString* error) {
+// The bytes of the journal's last whole entry, unchecked; `found` false when there is none.
+bool lastEntryBytes(int fd, const QString& path, int cardSize, QByteArray* bytes, bool* found, QString* error) {
     *found = false;
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -138,11 +139,11 @@ bool lastEntry(int fd, const QString& path, int cardSize, Entry* entry, bool* fo
         return false;
     if (end <= kFileHeaderSize)
         return true;
-    QByteArray bytes(int(entrySize(cardSize)), Qt::Uninitialized);
-    const qint64 got = io::readAt(fd, bytes.data(), bytes.size(), end - bytes.size());
+    bytes->resize(qsizetype(entrySize(cardSize)));
+    const qint64 got = io::readAt(fd, bytes->data(), bytes->size(), end - bytes->size());
     if (got < 0)
         return fail(error, path, "read failed", errno);
-    *found = got == bytes.size() && decodeEntry(bytes, cardSize, entry);
+    *found = got == bytes->size();
     return true;
 }
 
@@ -152,20 +153,33 @@ QString pathFor(const QString& archivePath) {
     return archivePath + QStringLiteral(".storia");
 }
 
+// Eight bytes a step ("slicing by 8"): the checksum of every save costs a few microseconds, not the
+// tens a byte-at-a-time table takes over two author cards.
 quint32 crc32(const char* data, qint64 size, quint32 crc) {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
+    static const auto tables = [] {
+        std::array<std::array<quint32, 256>, 8> t{};
         for (quint32 i = 0; i < 256; ++i) {
             quint32 c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (quint32 i = 0; i < 256; ++i)
+            for (size_t k = 1; k < 8; ++k)
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
         return t;
     }();
+    const auto* p = reinterpret_cast<const uchar*>(data);
     crc = ~crc;
-    for (qint64 i = 0; i < size; ++i)
-        crc = table[(crc ^ uchar(data[i])) & 0xFF] ^ (crc >> 8);
+    for (; size >= 8; size -= 8, p += 8) {
+        const quint32 low = crc ^ qFromLittleEndian<quint32>(p);
+        const quint32 high = qFromLittleEndian<quint32>(p + 4);
+        crc = tables[7][low & 0xFF] ^ tables[6][(low >> 8) & 0xFF] ^ tables[5][(low >> 16) & 0xFF] ^
+              tables[4][low >> 24] ^ tables[3][high & 0xFF] ^ tables[2][(high >> 8) & 0xFF] ^
+              tables[1][(high >> 16) & 0xFF] ^ tables[0][high >> 24];
+    }
+    for (; size > 0; --size, ++p)
+        crc = tables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -222,6 +236,12 @@ bool Writer::add(qint64 number, const QByteArray& before, const QByteArray& afte
         bytes.prepend(fileHeader(m_cardSize));
         at = 0;
     }
+    // Room for the next entries is set aside ahead, without changing the file's size (which still
+    // tells where the entries end): the flush of each entry then has no blocks to allocate. Where the
+    // file system cannot, the entries simply take their blocks as they come.
+    const qint64 end = at + bytes.size();
+    if (qint64(st.st_blocks) * 512 < end + entrySize(m_cardSize))
+        ::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, off_t(at), off_t(kAheadEntries * entrySize(m_cardSize)));
     const char* what = nullptr;
     if (!io::writeAll(m_fd, bytes.constData(), bytes.size(), at))
         what = "write failed";
@@ -255,22 +275,28 @@ bool finishLastSave(int archiveFd, const QString& archivePath, int cardSize, boo
         return false;
     if (missing)
         return true;
-    Entry entry;
+    QByteArray bytes;
     bool found = false;
-    const bool read = lastEntry(fd, path, cardSize, &entry, &found, error);
+    const bool read = lastEntryBytes(fd, path, cardSize, &bytes, &found, error);
     ::close(fd);
     if (!read || !found)
         return read;
+    // The card is compared first, the checksum verified only when the card holds neither side: a
+    // save looks at the last entry every time, and almost always finds its card whole.
+    const qint64 number = qint64(get<quint64>(bytes, 8));
     struct stat st {};
     if (::fstat(archiveFd, &st) != 0)
         return fail(error, archivePath, "cannot read its size", errno);
-    if (entry.card > qint64(st.st_size) / cardSize)
+    if (number < 1 || number > qint64(st.st_size) / cardSize)
         return true; // not a card of this file (never made shorter by the program, past its whole cards)
-    const qint64 offset = (entry.card - 1) * cardSize;
+    const qint64 offset = (number - 1) * cardSize;
     QByteArray card(cardSize, Qt::Uninitialized);
     if (io::readAt(archiveFd, card.data(), cardSize, offset) != cardSize)
         return fail(error, archivePath, "read failed", errno ? errno : EIO);
-    if (card == entry.before || card == entry.after)
+    const QByteArrayView before(bytes.constData() + kEntryHeaderSize, cardSize);
+    const QByteArrayView after(bytes.constData() + kEntryHeaderSize + cardSize, cardSize);
+    Entry entry;
+    if (card == before || card == after || !decodeEntry(bytes, cardSize, &entry))
         return true;
     *torn = entry.card;
     if (!write)
