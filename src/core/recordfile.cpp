@@ -98,15 +98,15 @@ bool RecordFile::open(const QString& path, int cardSize, OpenMode mode, QString*
         return true;
     // A look at the journal without the lock, so that reading cards never waits on another workstation;
     // a card found torn may be one being saved right now, so it is looked at again under the lock.
+    // Where the journal cannot be read (a link in its place, say) the archive is still read; its
+    // writes, which finish the last save first or fail, then fail with the cause.
     qint64 torn = 0;
-    bool ok = cardjournal::finishLastSave(m_fd, m_path, m_cardSize, false, &torn, error);
-    if (ok && torn > 0) {
-        Lock lock(*this, error);
-        ok = lock.held() && finishLastSave(error);
+    if (cardjournal::finishLastSave(m_fd, m_path, m_cardSize, false, &torn, nullptr) && torn > 0) {
+        Lock lock(*this);
+        if (lock.held())
+            finishLastSave(nullptr);
     }
-    if (!ok)
-        close();
-    return ok;
+    return true;
 }
 
 bool RecordFile::finishLastSave(QString* error) {

@@ -27,8 +27,8 @@ public:
     // Opens the file for reading and writing, creating it empty only where no file exists. A link in
     // its place is never followed, and anything but a regular file is refused; an existing file that
     // cannot be opened is a failure, never replaced. Position 0. Opened for writing, a card that a
-    // save killed midway left torn is finished from the journal, under the lock (finishedCard()); a
-    // journal that cannot be read (a link in its place, say) makes the open fail.
+    // save killed midway left torn is finished from the journal, under the lock (finishedCard()),
+    // where the journal can be read; write() and append() always do so first, or fail.
     bool open(const QString& path, int cardSize, OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
     bool isOpen() const { return m_fd >= 0; }
 

@@ -299,12 +299,15 @@ private slots:
         QVERIFY2(error.contains(journal), qPrintable(error));
         QCOMPARE(file.append(card('n')), -1);
         file.close();
-        RecordFile later;
-        QVERIFY(!later.open(path, kSize, OpenMode::CreateMissing, &error));
         QVERIFY2(error.contains(kind == QLatin1String("link") || kind == QLatin1String("dangling") ? "symbolic link"
                                                                                                   : "not a regular file"),
                  qPrintable(error));
-        QVERIFY(later.open(path, kSize, OpenMode::ReadExisting)); // reading needs no journal
+        RecordFile later; // the archive is still read
+        QByteArray read;
+        QVERIFY(later.open(path, kSize) && later.seek(1) && later.read(read));
+        QCOMPARE(read, card('b'));
+        QVERIFY(later.seek(0));
+        QVERIFY(!later.write(card('Y')));
         QCOMPARE(readFile(path), card('a') + card('b'));
         QCOMPARE(readFile(target), QByteArray("short"));
         QVERIFY(!QFile::exists(outside.filePath("made.txt")));
@@ -324,8 +327,11 @@ private slots:
         const QByteArray journal = readFile(journalOf(path));
         RecordFile file;
         QString error;
-        QVERIFY(!file.open(path, kSize, OpenMode::CreateMissing, &error));
+        QVERIFY(file.open(path, kSize));
+        QVERIFY(file.seek(1));
+        QVERIFY(!file.write(card('X'), &error));
         QVERIFY2(error.contains("not a card journal of this archive"), qPrintable(error));
+        QCOMPARE(file.append(card('n')), -1);
         QCOMPARE(readFile(path), card('a') + card('b'));
         QCOMPARE(readFile(journalOf(path)), journal);
     }
