@@ -59,7 +59,7 @@ RecordFile::Lock::Lock(RecordFile& file, QString* error) : m_file(file), m_fd(fi
 }
 
 RecordFile::Lock::~Lock() {
-    if (!m_owner || m_file.m_fd != m_fd) // closed meanwhile: the lock went with the descriptor
+    if (!m_owner || m_file.m_fd != m_fd || !m_file.m_locked) // closed meanwhile: the lock went with it
         return;
     struct flock range = wholeFile(F_UNLCK);
     ::fcntl(m_fd, F_OFD_SETLK, &range);
