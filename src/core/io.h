@@ -42,9 +42,10 @@ struct FaultPlan {
     qint64 writeBytesAllowed = -1; // -1: writes never fail
     int writeErrno = 28;           // ENOSPC
     bool failFlush = false;
-    int flushesAllowed = 0;
     int flushErrno = 5; // EIO
     bool once = false;
+    // Added last, so plans written field by field in braces keep their meaning.
+    int flushesAllowed = 0;
     bool skipFlush = false;
     qint64 writeChunk = 0; // 0: whole
 };
