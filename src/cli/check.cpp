@@ -41,8 +41,8 @@ QString reportOf(const Archive& archive, const ArchiveHealth& h, const JournalOu
         break;
     }
     report += countText(h.wholeCards, "scheda intera", "schede intere");
-    report += h.needsAttention() || !journal.error.isEmpty() ? QStringLiteral("; da controllare:\n")
-                                                             : QStringLiteral("\n");
+    report +=
+        h.needsAttention() || !journal.error.isEmpty() ? QStringLiteral("; da controllare:\n") : QStringLiteral("\n");
     const QString side = QFileInfo(cardjournal::pathFor(archive.fileName)).fileName();
     if (journal.finished > 0)
         report += QStringLiteral("  scheda %1 rimasta a metà di un salvataggio interrotto: completata con il testo "

@@ -90,8 +90,7 @@ QByteArray fileHeader(int cardSize) {
 bool openJournal(const QString& path, bool create, int* fd, bool* missing, QString* error) {
     *missing = false;
     const int flags = create ? O_RDWR | O_CREAT : O_RDONLY;
-    const int opened =
-        ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    const int opened = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (opened < 0) {
         const int err = errno;
         if (err == ENOENT && !create) {
@@ -265,8 +264,7 @@ void Writer::takeBack() {
     m_added = -1;
 }
 
-bool finishLastSave(int archiveFd, const QString& archivePath, int cardSize, bool write, qint64* torn,
-                    QString* error) {
+bool finishLastSave(int archiveFd, const QString& archivePath, int cardSize, bool write, qint64* torn, QString* error) {
     *torn = 0;
     const QString path = pathFor(archivePath);
     int fd = -1;

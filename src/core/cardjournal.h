@@ -86,8 +86,7 @@ private:
 // before writing anything, finishes the last entry first. So when an entry is added, the card of every
 // earlier one already holds its old or its new bytes. An entry cut short or with a wrong checksum is
 // one whose save never reached the card (the card is written only after the entry is flushed whole).
-bool finishLastSave(int archiveFd, const QString& archivePath, int cardSize, bool write, qint64* torn,
-                    QString* error);
+bool finishLastSave(int archiveFd, const QString& archivePath, int cardSize, bool write, qint64* torn, QString* error);
 
 // For tools that leave a sound folder as they found it: looks at the archive's journal without writing,
 // and only when its last save left a torn card opens the archive for writing, under its lock, and

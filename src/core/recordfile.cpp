@@ -196,8 +196,7 @@ bool RecordFile::writeAt(qint64 index, const QByteArray& card, bool journaled, Q
     if (previous.size() < m_cardSize)
         ::ftruncate(m_fd, off_t(sizeBefore));
     const bool restored =
-        previous.isEmpty() ||
-        (io::writeAll(m_fd, previous.constData(), previous.size(), offset) && io::flush(m_fd));
+        previous.isEmpty() || (io::writeAll(m_fd, previous.constData(), previous.size(), offset) && io::flush(m_fd));
     if (journaled && restored)
         journal.takeBack();
     return fail(error, what, err);

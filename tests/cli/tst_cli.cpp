@@ -314,8 +314,11 @@ void TestCli::checkNamesLinkInArchivePlace() {
 // saved, from the journal beside the archive, says so, and finds nothing more to do the second time.
 void TestCli::checkFinishesCardTornBySave() {
     const QByteArray first = card(kAutore, {{"Autore", "Verga"}});
-    const QByteArray before = card(kAutore, {{"Autore", "Svevo"}, {"Biografia", QByteArray(3000, 'v')}, {"Pensiero", QByteArray(3000, 'p')}});
-    const QByteArray after = card(kAutore, {{"Autore", "Italo Svevo"}, {"Biografia", QByteArray(4500, 'w')}, {"Pensiero", QByteArray(4500, 'q')}});
+    const QByteArray before =
+        card(kAutore, {{"Autore", "Svevo"}, {"Biografia", QByteArray(3000, 'v')}, {"Pensiero", QByteArray(3000, 'p')}});
+    const QByteArray after =
+        card(kAutore,
+             {{"Autore", "Italo Svevo"}, {"Biografia", QByteArray(4500, 'w')}, {"Pensiero", QByteArray(4500, 'q')}});
     QVERIFY(writeFile(file("Autori.pro"), first + before));
     {
         RecordFile archive;

@@ -299,8 +299,9 @@ private slots:
         QVERIFY2(error.contains(journal), qPrintable(error));
         QCOMPARE(file.append(card('n')), -1);
         file.close();
-        QVERIFY2(error.contains(kind == QLatin1String("link") || kind == QLatin1String("dangling") ? "symbolic link"
-                                                                                                  : "not a regular file"),
+        QVERIFY2(error.contains(kind == QLatin1String("link") || kind == QLatin1String("dangling")
+                                    ? "symbolic link"
+                                    : "not a regular file"),
                  qPrintable(error));
         RecordFile later; // the archive is still read
         QByteArray read;
@@ -347,10 +348,12 @@ private slots:
         const mode_t was = ::umask(mode_t(mask));
         const QString path = m_dir->filePath("2025.art");
         RecordFile file;
-        const bool saved = file.open(path, kSize) && file.append(card('a')) == 1 && file.seek(0) && file.write(card('b'));
+        const bool saved =
+            file.open(path, kSize) && file.append(card('a')) == 1 && file.seek(0) && file.write(card('b'));
         ::umask(was);
         QVERIFY(saved);
-        struct stat archive {}, journal {};
+        struct stat archive {
+        }, journal{};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &archive), 0);
         QCOMPARE(::stat(QFile::encodeName(journalOf(path)).constData(), &journal), 0);
         QCOMPARE(journal.st_mode & 0777, archive.st_mode & 0777);
@@ -392,10 +395,12 @@ private slots:
                 const int version = versionOf(bytes.mid(slot * kAutoreSize, kAutoreSize), slot);
                 torn += version < 0;
                 QVERIFY2(version < 0 || version >= versions[slot],
-                         qPrintable(QStringLiteral("kill %1, seed %2: card %3 went back").arg(kill).arg(seed).arg(slot + 1)));
+                         qPrintable(
+                             QStringLiteral("kill %1, seed %2: card %3 went back").arg(kill).arg(seed).arg(slot + 1)));
                 versions[slot] = std::max(version, versions[slot]);
             }
-            QVERIFY2(torn == 0, qPrintable(QStringLiteral("kill %1, seed %2: %3 torn cards").arg(kill).arg(seed).arg(torn)));
+            QVERIFY2(torn == 0,
+                     qPrintable(QStringLiteral("kill %1, seed %2: %3 torn cards").arg(kill).arg(seed).arg(torn)));
             if (QFileInfo(journalOf(path)).size() > 8 << 20)
                 QVERIFY(QFile::remove(journalOf(path))); // every entry finished: kept small for the test
         }

@@ -30,7 +30,7 @@ struct JournalRecord {
 };
 
 struct JournalFile {
-    bool headerHolds = false; // magic, version 1, the card size and the entry size
+    bool headerHolds = false;     // magic, version 1, the card size and the entry size
     QList<JournalRecord> entries; // the whole ones, in file order
     qint64 cutShort = 0;          // bytes after the last whole entry
 };
