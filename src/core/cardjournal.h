@@ -6,7 +6,7 @@
 //
 // Layout, little-endian, never changed once written:
 //   file header (32 bytes): magic "FOLSTORI", version (u32) = 1, card size (u32), entry size (u32),
-//                           16 zero bytes
+//                           12 zero bytes
 //   entries, each of entry size = 128 + 2 x card size, one after the other:
 //     0   magic "SCHD"          4   version (u32) = 1      8   card number, 1-based (u64)
 //     16  time, ms since 1970 UTC (i64)
