@@ -5,16 +5,25 @@
 #include "request.h"
 
 #include "core/archivecheck.h"
+#include "core/cardjournal.h"
 #include "core/programfolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace cli {
 
 namespace {
 
-QString reportOf(const Archive& archive, const ArchiveHealth& h) {
+// What the card journal beside an archive needed: the card a killed save left torn, finished with the
+// bytes the user saved, or the journal that could not be read (then nothing was written).
+struct JournalOutcome {
+    qint64 finished = 0;
+    QString error;
+};
+
+QString reportOf(const Archive& archive, const ArchiveHealth& h, const JournalOutcome& journal) {
     QString report = archive.fileName + QStringLiteral(": ");
     switch (h.state) {
     case ArchiveHealth::Missing:
@@ -32,7 +41,17 @@ QString reportOf(const Archive& archive, const ArchiveHealth& h) {
         break;
     }
     report += countText(h.wholeCards, "scheda intera", "schede intere");
-    report += h.needsAttention() ? QStringLiteral("; da controllare:\n") : QStringLiteral("\n");
+    report +=
+        h.needsAttention() || !journal.error.isEmpty() ? QStringLiteral("; da controllare:\n") : QStringLiteral("\n");
+    const QString side = QFileInfo(cardjournal::pathFor(archive.fileName)).fileName();
+    if (journal.finished > 0)
+        report += QStringLiteral("  scheda %1 rimasta a metà di un salvataggio interrotto: completata con il testo "
+                                 "salvato, da %2\n")
+                      .arg(journal.finished)
+                      .arg(side);
+    if (!journal.error.isEmpty())
+        report += QStringLiteral("  %1 illeggibile (%2): un salvataggio interrotto non può essere completato\n")
+                      .arg(side, journal.error);
     if (h.tailBytes > 0)
         report += QStringLiteral("  coda incompleta di %1 dopo l'ultima scheda intera (il programma non la legge)\n")
                       .arg(countText(h.tailBytes, "byte", "byte"));
@@ -84,12 +103,20 @@ Status run(const Request&, Console& console) {
     int present = 0;
     constexpr int kListed = 20;
     for (const Archive& archive : archives) {
-        const ArchiveHealth h = checkArchive(archive.path(), archive.layout(), kListed);
+        ArchiveHealth h = checkArchive(archive.path(), archive.layout(), kListed);
+        // A card a killed save left torn is finished first (under the archive's lock), then read again.
+        JournalOutcome journal;
+        if (h.state == ArchiveHealth::Checked &&
+            !cardjournal::finishInterruptedSave(archive.path(), archive.layout().size, &journal.finished,
+                                                &journal.error))
+            journal.error = journal.error.section(QStringLiteral(": "), 1); // the path is on the line
+        if (journal.finished > 0)
+            h = checkArchive(archive.path(), archive.layout(), kListed);
         if (h.state != ArchiveHealth::Missing)
             ++present;
-        if (h.needsAttention())
+        if (h.needsAttention() || !journal.error.isEmpty())
             ++attention;
-        out.write(reportOf(archive, h).toUtf8());
+        out.write(reportOf(archive, h, journal).toUtf8());
     }
     out.write(outcome(present, attention).toUtf8());
     out.finish();
@@ -102,7 +129,9 @@ const Command kCheckCommand{
     "check",
     "  check                        legge ogni archivio (Autori.pro, Testate.pro, ogni anno .art) e\n"
     "                               segnala per file le schede intere, una coda incompleta, i campi senza\n"
-    "                               byte zero e i byte che Windows-1252 non definisce; non modifica nulla\n",
+    "                               byte zero e i byte che Windows-1252 non definisce; modifica soltanto\n"
+    "                               una scheda rimasta a metà di un salvataggio interrotto, completandola\n"
+    "                               con il testo salvato dal registro ARCHIVIO.storia\n",
     0,
     parse,
     run,

@@ -26,11 +26,13 @@ ssize_t readOnce(int fd, char* into, qint64 size, qint64 offset) {
 
 FaultPlan g_plan;
 qint64 g_written = 0; // bytes written since the plan was injected
+int g_flushed = 0;    // flushes since the plan was injected
 } // namespace
 
 void injectFaults(const FaultPlan& plan) {
     g_plan = plan;
     g_written = 0;
+    g_flushed = 0;
 }
 
 void clearFaults() {
@@ -52,6 +54,8 @@ bool writeAll(int fd, const char* data, qint64 size, qint64 offset) {
             }
             chunk = qMin(chunk, left);
         }
+        if (g_plan.writeChunk > 0)
+            chunk = qMin(chunk, g_plan.writeChunk);
         const ssize_t n = offset < 0 ? ::write(fd, data + done, size_t(chunk))
                                      : ::pwrite(fd, data + done, size_t(chunk), off_t(offset + done));
         if (n < 0 && errno == EINTR)
@@ -106,7 +110,9 @@ qint64 copyRange(int fromFd, int toFd, qint64 maxBytes) {
 }
 
 bool flush(int fd) {
-    if (g_plan.failFlush) {
+    if (g_plan.skipFlush)
+        return true;
+    if (g_plan.failFlush && g_flushed++ >= g_plan.flushesAllowed) {
         const int err = g_plan.flushErrno;
         if (g_plan.once)
             clearFaults();

@@ -31,9 +31,14 @@ QString failureText(const QString& path, const char* what, int err);
 void logFailure(const QString& cause);
 
 // Fault injection (tests): after `writeBytesAllowed` more bytes every write fails with `writeErrno`
-// (a full disk); `failFlush` makes every flush fail with `flushErrno`; a read that would go past
-// `readBytesAllowed` more bytes fails with `readErrno`. clearFaults() restores.
-// With `once` the first fault clears the plan: a share that drops one request and then answers again.
+// (a full disk); `failFlush` makes every flush after the first `flushesAllowed` fail with `flushErrno`;
+// a read that would go past `readBytesAllowed` more bytes fails with `readErrno`. clearFaults()
+// restores. With `once` the first fault clears the plan: a share that drops one request and then
+// answers again. `skipFlush` (kill tests) returns from every flush at once: a killed process
+// loses nothing the system already took, so only the order of the writes matters, and the writes
+// themselves then fill the time in which a kill may land. `writeChunk` (kill tests) hands every write
+// to the system in pieces of that many bytes, so that a kill can cut a card at any byte, as a crash of
+// the machine or a network file system splitting the request can.
 struct FaultPlan {
     qint64 writeBytesAllowed = -1; // -1: writes never fail
     int writeErrno = 28;           // ENOSPC
@@ -42,6 +47,10 @@ struct FaultPlan {
     bool once = false;
     qint64 readBytesAllowed = -1; // -1: reads never fail; else a read past that many more bytes fails
     int readErrno = 5;            // EIO: a share that drops in the middle of a read
+    // Added last, so plans written field by field in braces keep their meaning.
+    int flushesAllowed = 0;
+    bool skipFlush = false;
+    qint64 writeChunk = 0; // 0: whole
 };
 void injectFaults(const FaultPlan& plan);
 void clearFaults();

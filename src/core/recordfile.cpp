@@ -1,5 +1,6 @@
 #include "recordfile.h"
 
+#include "cardjournal.h"
 #include "io.h"
 
 #include <QFile>
@@ -36,9 +37,13 @@ bool RecordFile::fail(QString* error, const char* what, int err) const {
     return false;
 }
 
-RecordFile::Lock::Lock(RecordFile& file, QString* error) : m_fd(file.m_fd) {
+RecordFile::Lock::Lock(RecordFile& file, QString* error) : m_file(file), m_fd(file.m_fd) {
     if (m_fd < 0) {
         refuse(error, file.m_path, "the file is closed");
+        return;
+    }
+    if (file.m_locked) { // held by an outer guard of this file: a second lock would be released early
+        m_held = true;
         return;
     }
     struct flock range = wholeFile(F_WRLCK);
@@ -49,11 +54,18 @@ RecordFile::Lock::Lock(RecordFile& file, QString* error) : m_fd(file.m_fd) {
         }
     }
     m_held = true;
+    m_owner = true;
+    file.m_locked = true;
 }
 
-RecordFile::Lock::Lock(RecordFile& file, const std::function<bool()>& keepWaiting, QString* error) : m_fd(file.m_fd) {
+RecordFile::Lock::Lock(RecordFile& file, const std::function<bool()>& keepWaiting, QString* error)
+    : m_file(file), m_fd(file.m_fd) {
     if (m_fd < 0) {
         refuse(error, file.m_path, "the file is closed");
+        return;
+    }
+    if (file.m_locked) { // held by an outer guard of this file
+        m_held = true;
         return;
     }
     struct flock range = wholeFile(F_WRLCK);
@@ -71,13 +83,16 @@ RecordFile::Lock::Lock(RecordFile& file, const std::function<bool()>& keepWaitin
         ::usleep(50 * 1000);
     }
     m_held = true;
+    m_owner = true;
+    file.m_locked = true;
 }
 
 RecordFile::Lock::~Lock() {
-    if (!m_held)
+    if (!m_owner || m_file.m_fd != m_fd || !m_file.m_locked) // closed meanwhile: the lock went with it
         return;
     struct flock range = wholeFile(F_UNLCK);
     ::fcntl(m_fd, F_OFD_SETLK, &range);
+    m_file.m_locked = false;
 }
 
 bool RecordFile::open(const QString& path, int cardSize, OpenMode mode, QString* error) {
@@ -85,13 +100,16 @@ bool RecordFile::open(const QString& path, int cardSize, OpenMode mode, QString*
     m_path = path;
     m_cardSize = cardSize;
     m_pos = 0;
+    m_finished = 0;
     if (cardSize <= 0)
         return refuse(error, path, "invalid card size");
     const QByteArray native = QFile::encodeName(path);
     // O_CREAT without O_TRUNC: an existing file is opened as it is, a missing one is created empty.
     // A link in the archive's place is never followed (it could lead to any file of the user's), and
     // a pipe or device is opened without waiting on it, then refused as not a regular file.
-    const int flags = mode == OpenMode::ReadExisting ? O_RDONLY : O_RDWR | O_CREAT;
+    const int flags = mode == OpenMode::ReadExisting    ? O_RDONLY
+                      : mode == OpenMode::WriteExisting ? O_RDWR
+                                                        : O_RDWR | O_CREAT;
     const int fd = ::open(native.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (fd < 0) {
         const int err = errno;
@@ -105,6 +123,27 @@ bool RecordFile::open(const QString& path, int cardSize, OpenMode mode, QString*
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_fd = fd;
+    if (mode == OpenMode::ReadExisting)
+        return true;
+    // A look at the journal without the lock, so that reading cards never waits on another workstation;
+    // a card found torn may be one being saved right now, so it is looked at again under the lock.
+    // Where the journal cannot be read (a link in its place, say) the archive is still read; its
+    // writes, which finish the last save first or fail, then fail with the cause.
+    qint64 torn = 0;
+    if (cardjournal::finishLastSave(m_fd, m_path, m_cardSize, false, &torn, nullptr) && torn > 0) {
+        Lock lock(*this);
+        if (lock.held())
+            finishLastSave(nullptr);
+    }
+    return true;
+}
+
+bool RecordFile::finishLastSave(QString* error) {
+    qint64 finished = 0;
+    if (!cardjournal::finishLastSave(m_fd, m_path, m_cardSize, true, &finished, error))
+        return false;
+    if (finished > 0)
+        m_finished = finished;
     return true;
 }
 
@@ -151,7 +190,7 @@ bool RecordFile::read(QByteArray& card, QString* error) {
     return true;
 }
 
-bool RecordFile::writeAt(qint64 index, const QByteArray& card, QString* error) {
+bool RecordFile::writeAt(qint64 index, const QByteArray& card, bool journaled, QString* error) {
     if (m_fd < 0)
         return refuse(error, m_path, "the file is closed");
     if (card.size() != m_cardSize)
@@ -166,6 +205,11 @@ bool RecordFile::writeAt(qint64 index, const QByteArray& card, QString* error) {
     QByteArray previous(int(std::clamp<qint64>(sizeBefore - offset, 0, m_cardSize)), Qt::Uninitialized);
     if (!previous.isEmpty() && io::readAt(m_fd, previous.data(), previous.size(), offset) != previous.size())
         return fail(error, "read failed", errno ? errno : EIO);
+    // A card saved over: its old and new bytes go to the journal, flushed, before the card is touched,
+    // so a program killed in the middle of the card's write leaves what finishes it.
+    cardjournal::Writer journal(m_path, m_cardSize);
+    if (journaled && !journal.add(index + 1, previous, card, error))
+        return false;
     const char* what = nullptr;
     if (!io::writeAll(m_fd, card.constData(), m_cardSize, offset))
         what = "write failed";
@@ -176,20 +220,27 @@ bool RecordFile::writeAt(qint64 index, const QByteArray& card, QString* error) {
     const int err = errno;
     // A card being added (under the lock) is taken off again, so a save that reports failure leaves no
     // card behind that a second try would double; then what it wrote over is put back.
+    // A card saved over gets its old bytes back and its entry is taken off: the save did not happen.
+    // Where the disk refuses that too, the entry stays, and the next opener finishes the card forward.
     if (previous.size() < m_cardSize)
         ::ftruncate(m_fd, off_t(sizeBefore));
-    if (previous.isEmpty() || io::writeAll(m_fd, previous.constData(), previous.size(), offset))
-        io::flush(m_fd);
+    const bool restored =
+        previous.isEmpty() || (io::writeAll(m_fd, previous.constData(), previous.size(), offset) && io::flush(m_fd));
+    if (journaled && restored)
+        journal.takeBack();
     return fail(error, what, err);
 }
 
 bool RecordFile::write(const QByteArray& card, QString* error) {
+    Lock lock(*this, error); // the caller's, when it holds one
+    if (!lock.held() || !finishLastSave(error))
+        return false;
     const qint64 cards = count(error);
     if (cards < 0)
         return false;
     if (m_pos > cards)
         return refuse(error, m_path, "write past the end of the archive");
-    if (!writeAt(m_pos, card, error))
+    if (!writeAt(m_pos, card, m_pos < cards, error))
         return false;
     ++m_pos;
     return true;
@@ -197,7 +248,7 @@ bool RecordFile::write(const QByteArray& card, QString* error) {
 
 qint64 RecordFile::append(const QByteArray& card, QString* error) {
     Lock lock(*this, error);
-    if (!lock.held())
+    if (!lock.held() || !finishLastSave(error))
         return -1;
     return appendLocked(card, error);
 }
@@ -206,12 +257,14 @@ qint64 RecordFile::append(const QByteArray& card, const std::function<bool()>& k
     Lock lock(*this, keepWaiting, error);
     if (!lock.held())
         return lock.gaveUp() ? 0 : -1;
+    if (!finishLastSave(error))
+        return -1;
     return appendLocked(card, error);
 }
 
 qint64 RecordFile::appendLocked(const QByteArray& card, QString* error) {
     const qint64 index = count(error); // counted under the lock
-    if (index < 0 || !writeAt(index, card, error))
+    if (index < 0 || !writeAt(index, card, false, error))
         return -1;
     m_pos = index + 1;
     return m_pos;
@@ -219,7 +272,8 @@ qint64 RecordFile::appendLocked(const QByteArray& card, QString* error) {
 
 void RecordFile::close() {
     if (m_fd >= 0) {
-        ::close(m_fd);
+        ::close(m_fd); // releases the lock, if held
         m_fd = -1;
     }
+    m_locked = false;
 }

@@ -7,12 +7,18 @@
 
 #include <functional>
 
-// How an archive is opened: as the windows do (read and write, a missing file created empty), or
-// for reading alone by tools that must leave the folder as they found it (a missing file is an error).
-enum class OpenMode { CreateMissing, ReadExisting };
+// How an archive is opened: as the windows do (read and write, a missing file created empty), for
+// reading alone by tools that must leave the folder as they found it (a missing file is an error), or
+// for writing by tools that finish a save a crash interrupted (a missing file is an error).
+enum class OpenMode { CreateMissing, ReadExisting, WriteExisting };
 
 // Every operation that can fail returns false (or -1 for a number) and hands the cause (the path and
 // the system's text, for the log) back through `error` when given.
+//
+// Saving a card over in place goes through the archive's card journal (cardjournal.h): under the
+// file's lock the card's old and new bytes are added to "<archive>.storia" and flushed, then the card
+// is written and flushed. A program killed in the middle leaves the entry behind, and whoever next
+// opens the archive for writing, or writes to it, finishes the card with the new bytes first.
 class RecordFile {
 public:
     RecordFile() = default;
@@ -22,7 +28,9 @@ public:
 
     // Opens the file for reading and writing, creating it empty only where no file exists. A link in
     // its place is never followed, and anything but a regular file is refused; an existing file that
-    // cannot be opened is a failure, never replaced. Position 0.
+    // cannot be opened is a failure, never replaced. Position 0. Opened for writing, a card that a
+    // save killed midway left torn is finished from the journal, under the lock (finishedCard()),
+    // where the journal can be read; write() and append() always do so first, or fail.
     bool open(const QString& path, int cardSize, OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
     bool isOpen() const { return m_fd >= 0; }
 
@@ -32,9 +40,13 @@ public:
     bool seek(qint64 index, QString* error = nullptr);
     // Reads the card at the position into `card` (resized to the card size); the position advances.
     bool read(QByteArray& card, QString* error = nullptr);
-    // Writes the whole card at the position, flushed to the system; the position advances.
+    // Writes the whole card at the position, flushed to the disk; the position advances. Always under
+    // the file's lock: a caller that read the card first to see whether another workstation changed
+    // it holds a Lock across both; otherwise write() takes it for itself. A card saved over gets its
+    // journal entry first, and when that entry cannot be written and flushed the card is not touched.
     // A position past the card count is an error: no gap of empty cards is ever made. When the
-    // write or its flush fails, what it wrote over is put back and nothing is added.
+    // card's write or its flush fails, what it wrote over is put back and its entry is taken off the
+    // journal again; only where even that fails does the next opener finish the card with the new bytes.
     bool write(const QByteArray& card, QString* error = nullptr);
     // Adds the card at the end under the file's lock, so programs adding at once never share a
     // position; the card goes right after the last whole card, over any incomplete tail a crash left.
@@ -44,6 +56,9 @@ public:
     // nothing was written and the position is unchanged.
     qint64 append(const QByteArray& card, const std::function<bool()>& keepWaiting, QString* error = nullptr);
     qint64 position() const { return m_pos; }
+    // The 1-based number of the card this file last finished from the journal (a save killed midway),
+    // 0 when none.
+    qint64 finishedCard() const { return m_finished; }
     bool atEnd() const { return m_pos >= count(); }
     void close();
 
@@ -54,7 +69,8 @@ public:
     // The file's exclusive lock for the guard's life: a record lock over the whole file owned by this
     // open file description (F_OFD_SETLKW), which network file systems pass between workstations.
     // Waits while another program holds it; held() is false when the system refuses it, and then
-    // nothing that needs it may be written. Not nested: append() takes it itself.
+    // nothing that needs it may be written. A guard taken while the same file already holds the lock
+    // (write() and append() inside a caller's guard) leaves it to the outer one.
     class Lock {
     public:
         explicit Lock(RecordFile& file, QString* error = nullptr);
@@ -70,17 +86,22 @@ public:
         bool gaveUp() const { return m_gaveUp; }
 
     private:
+        RecordFile& m_file;
         int m_fd;
         bool m_held = false;
         bool m_gaveUp = false;
+        bool m_owner = false; // this guard took the lock and releases it
     };
 
 private:
-    bool writeAt(qint64 index, const QByteArray& card, QString* error);
+    bool writeAt(qint64 index, const QByteArray& card, bool journaled, QString* error);
+    bool finishLastSave(QString* error);
     qint64 appendLocked(const QByteArray& card, QString* error);
     bool fail(QString* error, const char* what, int err) const;
     QString m_path;
     int m_cardSize = 0;
     int m_fd = -1;
     qint64 m_pos = 0;
+    bool m_locked = false; // a Lock of this file holds the record lock
+    qint64 m_finished = 0;
 };

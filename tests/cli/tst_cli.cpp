@@ -5,6 +5,7 @@
 #include "core/cardlayout.h"
 #include "core/codepage.h"
 #include "core/exporttable.h"
+#include "core/recordfile.h"
 #include "core/search.h"
 #include "support/cards.h"
 #include "support/office.h"
@@ -88,6 +89,8 @@ private slots:
     void checkSoundFolder();
     void checkReportsWhatNeedsAttention();
     void checkNamesLinkInArchivePlace();
+    void checkFinishesCardTornBySave();
+    void checkNamesUnreadableJournal();
     void abandonedTemporariesRemovedAtStart();
     void cardTextEscapedOnTerminal();
     void searchListsCardsInListingOrder();
@@ -319,6 +322,61 @@ void TestCli::checkNamesLinkInArchivePlace() {
                                QStringLiteral("Esito: 1 archivio su 2 da controllare."),
                            }));
     QCOMPARE(readFile(elsewhere), QByteArray(100, 'z'));
+}
+
+// A save of an author card killed halfway through the card: check finishes it with the text the user
+// saved, from the journal beside the archive, says so, and finds nothing more to do the second time.
+void TestCli::checkFinishesCardTornBySave() {
+    const QByteArray first = rawCard(kAutore, {{"Autore", "Verga"}});
+    const QByteArray before = rawCard(
+        kAutore, {{"Autore", "Svevo"}, {"Biografia", QByteArray(3000, 'v')}, {"Pensiero", QByteArray(3000, 'p')}});
+    const QByteArray after =
+        rawCard(kAutore,
+                {{"Autore", "Italo Svevo"}, {"Biografia", QByteArray(4500, 'w')}, {"Pensiero", QByteArray(4500, 'q')}});
+    QVERIFY(writeFile(file("Autori.pro"), first + before));
+    {
+        RecordFile archive;
+        QVERIFY(archive.open(file("Autori.pro"), kAutore.size) && archive.seek(1) && archive.write(after));
+    }
+    QVERIFY(writeFile(file("Autori.pro"), first + after.left(8192) + before.mid(8192)));
+
+    const Run r = cli({QStringLiteral("check")});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.err.isEmpty());
+    QCOMPARE(r.outLines(), (QStringList{
+                               QStringLiteral("Autori.pro: 2 schede intere"),
+                               QStringLiteral("  scheda 2 rimasta a metà di un salvataggio interrotto: completata "
+                                              "con il testo salvato, da Autori.pro.storia"),
+                               QStringLiteral("Testate.pro: assente (il programma lo crea al primo uso)"),
+                               QStringLiteral("Esito: 1 archivio integro."),
+                           }));
+    QCOMPARE(readFile(file("Autori.pro")), first + after);
+
+    const QStringList finished = folderState(m_dir->path());
+    const Run again = cli({QStringLiteral("check")});
+    QCOMPARE(again.status, 0);
+    QCOMPARE(again.outLines().first(), QStringLiteral("Autori.pro: 2 schede intere"));
+    QCOMPARE(again.outLines().size(), 3);
+    QCOMPARE(folderState(m_dir->path()), finished);
+}
+
+// A link in the journal's place: check names it, writes nothing and the archive needs attention.
+void TestCli::checkNamesUnreadableJournal() {
+    const QByteArray sound = rawCard(kTestata, {{"Testata", "Il Sole"}});
+    QVERIFY(writeFile(file("Testate.pro"), sound));
+    const QString elsewhere = m_outside->filePath(QStringLiteral("altro.dat"));
+    QVERIFY(writeFile(elsewhere, QByteArray(100, 'z')));
+    QVERIFY(QFile::link(elsewhere, file("Testate.pro.storia")));
+    const Run r = cli({QStringLiteral("check")});
+    QCOMPARE(r.status, 1);
+    const QStringList lines = r.outLines();
+    QCOMPARE(lines.value(1), QStringLiteral("Testate.pro: 1 scheda intera; da controllare:"));
+    QVERIFY2(lines.value(2).startsWith(QStringLiteral("  Testate.pro.storia illeggibile (is a symbolic link")),
+             qPrintable(lines.value(2)));
+    QVERIFY(lines.value(2).endsWith(QStringLiteral("un salvataggio interrotto non può essere completato")));
+    QCOMPARE(lines.last(), QStringLiteral("Esito: 1 archivio su 1 da controllare."));
+    QCOMPARE(readFile(elsewhere), QByteArray(100, 'z'));
+    QCOMPARE(readFile(file("Testate.pro")), sound);
 }
 
 void TestCli::cardTextEscapedOnTerminal() {

@@ -396,6 +396,39 @@ private slots:
     // A program killed at 50 random moments while it adds and saves cards: each time, an independent
     // reader finds whole cards and at most one incomplete tail, and every card the program had
     // reported as added is there. The next program's cards go over the tail.
+
+    // A save holds the lock from reading the card again to writing it: write() and append() inside the
+    // caller's guard leave the lock with it, instead of releasing it when they are done.
+    void lockHeldAcrossWritesInsideIt() {
+        const QString path = m_dir.filePath("nested.pro");
+        QVERIFY(writeFile(path, card('a')));
+        RecordFile file;
+        QVERIFY(file.open(path, kSize));
+        const int other = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(other >= 0);
+        const auto lockedElsewhere = [&] {
+            struct flock probe {};
+            probe.l_type = F_WRLCK;
+            probe.l_whence = SEEK_SET;
+            return ::fcntl(other, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
+        };
+        {
+            RecordFile::Lock lock(file);
+            QVERIFY(lock.held());
+            QVERIFY(file.seek(0) && file.write(card('b')));
+            QVERIFY(lockedElsewhere());
+            QCOMPARE(file.append(card('c')), 2);
+            QVERIFY(lockedElsewhere());
+        }
+        QVERIFY(!lockedElsewhere());
+        ::close(other);
+        QCOMPARE(readFile(path), card('b') + card('c'));
+    }
+
+    // A program killed at 50 random moments while it adds and saves cards: each time, once the archive
+    // is opened again for writing (which finishes a card saved over that the kill left torn), an
+    // independent reader finds whole cards and at most one incomplete tail, and every card the program
+    // had reported as added is there. The next program's cards go over the tail.
     void killedWhileWriting() {
         const QString path = m_dir.filePath("killed.pro");
         QFile::remove(path);
@@ -404,6 +437,7 @@ private slots:
         const QString self = QCoreApplication::applicationFilePath();
         QHash<QByteArray, qint64> reported; // "run:seq" -> card number
         int tails = 0;
+        int finished = 0;
         for (int run = 0; run < 50; ++run) {
             QProcess worker;
             worker.start(self, {"--crash-worker", path, QString::number(run)});
@@ -418,6 +452,11 @@ private slots:
                     reported.insert(QByteArray::number(run) + ':' + parts[1], parts[0].toLongLong());
             }
 
+            {
+                RecordFile next; // the next program to write finishes a card the kill left torn
+                QVERIFY(next.open(path, kAutoreSize));
+                finished += next.finishedCard() > 0;
+            }
             const CrashArchive a = readCrashArchive(path);
             QVERIFY2(a.fault.isEmpty(),
                      qPrintable(QStringLiteral("run %1, seed %2: %3").arg(run).arg(seed).arg(a.fault)));
@@ -429,7 +468,8 @@ private slots:
             QCOMPARE(QSet<QByteArray>(a.tags.cbegin(), a.tags.cend()).size(), a.tags.size());
         }
         QVERIFY(!reported.isEmpty());
-        qInfo("%lld cards reported added over 50 kills, %d incomplete tails seen", qint64(reported.size()), tails);
+        qInfo("%lld cards reported added over 50 kills, %d incomplete tails seen, %d cards finished from the journal",
+              qint64(reported.size()), tails, finished);
     }
 
     // A write that fails (a full disk after a few bytes, a flush that fails) is an error, and no card
