@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include "codepage.h"
+#include "extendedsearch.h"
 #include "io.h"
 #include "listing.h"
 #include "text.h"
@@ -149,9 +150,11 @@ bool scanCards(const QString& path, const CardLayout& layout,
     return true;
 }
 
-bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts,
-               std::vector<FoundCard>& found, OpenMode mode, QString* error) {
-    const CardMatcher matcher(table, boxTexts);
+namespace {
+
+template <typename Matcher>
+bool findWith(const Matcher& matcher, const QString& path, const SearchTable& table, std::vector<FoundCard>& found,
+              OpenMode mode, QString* error) {
     found.clear();
     if (matcher.findsNothing()) {
         RecordFile file; // the archive is still opened (and made) as by any search
@@ -166,12 +169,37 @@ bool findCards(const QString& path, const SearchTable& table, const QStringList&
         mode, error);
 }
 
-bool searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+} // namespace
+
+int filledBoxes(const SearchTable& table, const QStringList& boxTexts, SearchRule rule) {
+    if (rule == SearchRule::Extended)
+        return ExtendedMatcher(table, boxTexts).filledCount();
+    return CardMatcher(table, boxTexts).filledCount();
+}
+
+bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
+               std::vector<FoundCard>& found, OpenMode mode, QString* error) {
+    if (rule == SearchRule::Extended)
+        return findWith(ExtendedMatcher(table, boxTexts), path, table, found, mode, error);
+    return findWith(CardMatcher(table, boxTexts), path, table, found, mode, error);
+}
+
+bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+               std::vector<FoundCard>& found, OpenMode mode, QString* error) {
+    return findCards(path, table, boxTexts, SearchRule::Specified, found, mode, error);
+}
+
+bool searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
                    std::vector<FoundCard>& found, OpenMode mode, QString* error) {
-    if (!findCards(path, table, boxTexts, found, mode, error))
+    if (!findCards(path, table, boxTexts, rule, found, mode, error))
         return false;
     sortListing(found);
     return true;
+}
+
+bool searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+                   std::vector<FoundCard>& found, OpenMode mode, QString* error) {
+    return searchArchive(path, table, boxTexts, SearchRule::Specified, found, mode, error);
 }
 
 bool readCardAt(const QString& path, const CardLayout& layout, qint64 number, QByteArray& card, OpenMode mode,

@@ -65,11 +65,23 @@ bool scanCards(const QString& path, const CardLayout& layout,
                const std::function<void(const char* card, qint64 number)>& visit,
                OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 
+// Which rule compares the boxes with the cards: the one every window starts with (a box's text found
+// as typed, only A-Z folded) or the extended one of extendedsearch.h (accents, any word order, word
+// forms, exclusions).
+enum class SearchRule { Specified, Extended };
+
+// The number of boxes that take part in a search under `rule`.
+int filledBoxes(const SearchTable& table, const QStringList& boxTexts, SearchRule rule);
+
 // The cards of the archive at `path` that match the box texts, in file order, into `found`.
+bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
+               std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts,
                std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 
 // findCards, then the lines in listing order: what a search window lists.
+bool searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
+                   std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 bool searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts,
                    std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 
