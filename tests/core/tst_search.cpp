@@ -118,6 +118,9 @@ private slots:
     void extendedFirstHit();
     void extendedAgreesWithReference();
     void extendedScan();
+    void hitExcerpts_data();
+    void hitExcerpts();
+    void yearArchives();
     void listingLines_data();
     void listingLines();
     void listingOrder_data();
@@ -521,6 +524,44 @@ void TestSearch::extendedScan() {
     QCOMPARE(numbersOf(foundIn(path, kTrovaBibliografie, {"caffe"})), QList<qint64>{2});
     QCOMPARE(filledBoxes(kTrovaBibliografie, {"-caffe", " ", "x"}, SearchRule::Extended), 1);
     QCOMPARE(filledBoxes(kTrovaBibliografie, {"-caffe", " ", "x"}, SearchRule::Specified), 2);
+}
+
+void TestSearch::hitExcerpts_data() {
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<Boxes>("boxes");
+    QTest::addColumn<QString>("excerpt");
+    QTest::newRow("specified: the key as typed") << false << Boxes{{"txtTesto", "DRAGHI"}}
+                                                 << u"Il governo [Draghi] e l’economia."_qs;
+    QTest::newRow("extended: the word form") << true << Boxes{{"txtTesto", "governi"}}
+                                             << u"Il [governo] Draghi e l’economia."_qs;
+    QTest::newRow("a field the line does not show comes first")
+        << true << Boxes{{"txtTitolo", "caffe"}, {"txtTesto", "economia"}} << u"Il governo Draghi e l’[economia]."_qs;
+    QTest::newRow("a field the line shows when no other has a key")
+        << true << Boxes{{"txtTitolo", "caffe"}} << u"Il [caffè] sospeso"_qs;
+    QTest::newRow("no box") << true << Boxes{} << QString();
+    QTest::newRow("long field cut around the hit, line breaks as one blank")
+        << false << Boxes{{"txtSintesi", "mezzo"}}
+        << u"\u2026"_qs + QString(57, u'a') + u"[mezzo]"_qs + u" "_qs + QString(55, u'b') + u"\u2026"_qs;
+}
+
+void TestSearch::hitExcerpts() {
+    QFETCH(bool, extended);
+    QFETCH(Boxes, boxes);
+    QFETCH(QString, excerpt);
+    const QByteArray card = testcards::rawCard(
+        kArticolo, {field("Titolo", u"Il caffè sospeso"_qs), field("Testo", u"Il governo Draghi e l’economia."_qs),
+                    rawField("Sintesi", QByteArray(80, 'a') + "mezzo\r\n" + QByteArray(80, 'b'))});
+    const HitExcerpts excerpts(kTrovaBibliografie, boxTexts(kTrovaBibliografie, boxes),
+                               extended ? SearchRule::Extended : SearchRule::Specified);
+    QCOMPARE(excerpts.of(card.constData()), excerpt);
+}
+
+void TestSearch::yearArchives() {
+    QTemporaryDir dir;
+    for (const char* name : {"2025.art", "2019.art", "Autori.pro", "12345.art", "2020.ART", "2021.art.bak"})
+        QVERIFY(writeFile(dir.filePath(name), {}));
+    QVERIFY(QDir(dir.path()).mkdir("2018.art")); // named like a year: the search tells what it is
+    QCOMPARE(yearArchivesIn(dir.path()), (QList<int>{2018, 2019, 2025}));
 }
 
 void TestSearch::listingLines_data() {
