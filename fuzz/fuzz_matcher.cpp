@@ -2,9 +2,12 @@
 // text is not blank (codes up to 32 trimmed at both ends); a card matches when, for every box that
 // counts, the field's text up to its first zero byte holds the box text as typed, with only A-Z folded
 // to a-z on both sides. The rule is written here again the slow way, on decoded text, and both must
-// give the same answer.
+// give the same answer. The same card and boxes then go through the extended rule (accents, word
+// order, word forms, exclusions, phrases, prefixes), held against its plain version on decoded text.
 #include "core/codepage.h"
+#include "core/extendedsearch.h"
 #include "core/search.h"
+#include "support/extendedrule.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -111,9 +114,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     const CardMatcher matcher(table, texts);
     const bool expected = plainRule(table, boxes, card);
-    if (matcher.matches(card.constData()) != expected) {
-        std::fprintf(stderr, "the matcher says %s, the plain rule %s; boxes:\n", expected ? "no" : "yes",
-                     expected ? "yes" : "no");
+    const ExtendedMatcher extended(table, texts);
+    const bool extendedExpected = reference::match(table, texts, card);
+    const char* which = nullptr;
+    if (matcher.matches(card.constData()) != expected)
+        which = "specified";
+    else if (extended.matches(card.constData()) != extendedExpected)
+        which = "extended";
+    if (which) {
+        const bool said = which[0] == 's' ? expected : extendedExpected;
+        std::fprintf(stderr, "%s rule: the matcher says %s, the plain rule %s; boxes:\n", which, said ? "no" : "yes",
+                     said ? "yes" : "no");
         for (const std::u16string& box : boxes) {
             std::fprintf(stderr, " ");
             for (char16_t c : box)

@@ -6,6 +6,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     libgl-dev
+    # the extended search: the Italian stemmer
+    libstemmer-dev
     fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
     ccache
     # tests: documents read back by the programs users open them with

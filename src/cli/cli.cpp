@@ -37,13 +37,18 @@ Comandi:
 )";
 
 const char* const kHelpTail = R"(
-ARCHIVIO è autori, testate oppure un anno di quattro cifre (gli articoli di quell'anno).
+ARCHIVIO è autori, testate oppure un anno di quattro cifre (gli articoli di quell'anno); per
+search anche un intervallo di anni come 2015-2024, o anni per tutti gli archivi annuali della
+cartella: ogni riga comincia allora con l'anno e una tabulazione, e le righe vanno per anno.
 CAMPO è il nome di un campo della scheda cercato dalla finestra di ricerca, senza distinzione tra
 maiuscole e minuscole: per gli articoli Titolo, DataPub, Genere, Autore, Testata, NumTestata, Testo,
 Sintesi, Valutazione, Note; per gli autori Autore, Nazione, Periodo, Corrente, Generi, Biografia,
 Opere, Pensiero, Capolavoro, Giudizio; per le testate Testata, Tipologia, Periodicita, Casa,
 Direttore, Tiratura, Collaboratori, Email, Sito, Telefono. La chiave vale come scritta, spazi inclusi;
-solo le lettere A-Z e a-z si equivalgono.
+solo le lettere A-Z e a-z si equivalgono. Con --extended invece accenti e maiuscole non contano, le
+parole di una chiave valgono in qualsiasi ordine e in ogni loro forma (governi trova governo), parola*
+trova le parole che iniziano così, "due parole" fra virgolette si cercano consecutive e -parola
+esclude le schede che la contengono.
 
 Opzioni:
   --folder CARTELLA            la cartella del programma con gli archivi e la password
@@ -51,6 +56,9 @@ Opzioni:
                                FILE può essere anche una pipe, come <(comando)
   --number                     search: il numero della scheda e una tabulazione prima di ogni riga
   --json                       search, show: schede intere come oggetti JSON
+  --extended                   search: la ricerca estesa (accenti, ordine e forme delle parole)
+  --context                    search: dopo una tabulazione in fondo alla riga, il testo intorno al
+                               primo punto trovato, con la parte trovata fra [ e ]
   --format xls|csv|json        export: il formato del file
   --output FILE                export: il file da scrivere (- o nessuno: lo standard output);
                                il file viene sostituito solo a scrittura completata e non è mai

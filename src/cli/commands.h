@@ -19,6 +19,8 @@ enum CommandOption : unsigned {
     kNumberOption = 1, // --number
     kJsonOption = 2,   // --json
     kFileOptions = 4,  // --format and --output
+    kExtendedOption = 8, // --extended
+    kContextOption = 16, // --context
 };
 
 struct Command {

@@ -79,6 +79,10 @@ Options parseOptions(const QStringList& args) {
             flag(o.number);
         else if (name == QLatin1String("--json"))
             flag(o.json);
+        else if (name == QLatin1String("--extended"))
+            flag(o.extended);
+        else if (name == QLatin1String("--context"))
+            flag(o.context);
         else if (name == QLatin1String("--help") || name == QLatin1String("-h"))
             flag(o.help);
         else if (name == QLatin1String("--version"))
@@ -97,6 +101,8 @@ Request requestOf(const Options& o) {
     Request r;
     r.withNumbers = o.number;
     r.json = o.json;
+    r.extended = o.extended;
+    r.context = o.context;
     r.command = commandNamed(o.command);
     if (!r.command) {
         if (!o.command.isEmpty())
@@ -117,6 +123,12 @@ Request requestOf(const Options& o) {
         usageError(QStringLiteral("--format e --output valgono solo per %1").arg(commandsTaking(kFileOptions)));
     if (o.number && o.json)
         usageError(QStringLiteral("--number e --json non vanno insieme"));
+    if (o.extended && !(takes & kExtendedOption))
+        usageError(QStringLiteral("--extended vale solo per %1").arg(commandsTaking(kExtendedOption)));
+    if (o.context && !(takes & kContextOption))
+        usageError(QStringLiteral("--context vale solo per %1").arg(commandsTaking(kContextOption)));
+    if (o.context && o.json)
+        usageError(QStringLiteral("--context e --json non vanno insieme"));
     return r;
 }
 

@@ -26,6 +26,8 @@ struct Options {
     std::optional<QString> output;
     bool number = false;
     bool json = false;
+    bool extended = false; // search: the extended rule
+    bool context = false;  // search: the excerpt of the first hit
     bool help = false;
     bool version = false;
 };
@@ -49,6 +51,13 @@ struct Request {
     QString output = QStringLiteral("-");
     bool withNumbers = false;
     bool json = false;
+    bool extended = false;
+    bool context = false;
+    // search over several yearly archives: "anni" (every one in the folder) or a range of years
+    bool allYears = false;
+    int fromYear = 0;
+    int toYear = 0;
+    bool severalYears() const { return allYears || fromYear > 0; }
 };
 
 // The options and the positional words of `arguments` (the program's name first). Gives up with

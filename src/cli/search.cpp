@@ -1,10 +1,20 @@
-// search: the cards whose fields hold the keys, with the search windows' rule and listing.
+// search: the cards whose fields hold the keys, with the search windows' rule (or the extended one)
+// and listing, in one archive or over several years.
 #include "commands.h"
 #include "console.h"
 #include "failure.h"
 #include "request.h"
 
 #include "core/cardexport.h"
+#include "core/listing.h"
+#include "core/programfolder.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace cli {
 
@@ -40,17 +50,28 @@ QStringList boxTextsOf(const Archive& archive, const QStringList& criteria) {
     return texts;
 }
 
-bool writeCardsAsJson(Sink& out, const Archive& archive, const std::vector<qint64>& numbers, QString* error) {
+// The JSON objects of the found cards, read again from their archives; over several years each
+// object carries its year first.
+bool writeCardsAsJson(Sink& out, const Request& r, const std::vector<FoundCard>& found, QString* error) {
     RecordFile file;
-    if (!file.open(archive.path(), archive.layout().size, OpenMode::ReadExisting, error))
-        return false;
+    int openYear = -1;
     QByteArray card;
-    out.write(numbers.empty() ? QByteArrayLiteral("[") : QByteArrayLiteral("[\n"));
-    for (size_t i = 0; i < numbers.size(); ++i) {
-        if (!file.seek(numbers[i] - 1, error) || !file.read(card, error))
+    out.write(found.empty() ? QByteArrayLiteral("[") : QByteArrayLiteral("[\n"));
+    for (size_t i = 0; i < found.size(); ++i) {
+        const FoundCard& f = found[i];
+        if (openYear != f.year) {
+            const Archive archive = r.severalYears() ? archiveOf(QString::number(f.year)) : *r.archive;
+            file.close();
+            if (!file.open(archive.path(), archive.layout().size, OpenMode::ReadExisting, error))
+                return false;
+            openYear = f.year;
+        }
+        if (!file.seek(f.number - 1, error) || !file.read(card, error))
             return false;
-        QByteArray object = "  " + cardexport::jsonObject(archive.layout(), card.constData(), numbers[i], 4);
-        object.append(i + 1 < numbers.size() ? ",\n" : "\n");
+        QByteArray object = cardexport::jsonObject(r.archive->layout(), card.constData(), f.number, 4);
+        if (r.severalYears())
+            object.replace(2, 0, "    \"Anno\": " + QByteArray::number(f.year) + ",\n");
+        object.prepend("  ").append(i + 1 < found.size() ? ",\n" : "\n");
         out.write(object);
     }
     out.write(QByteArrayLiteral("]\n"));
@@ -60,29 +81,94 @@ bool writeCardsAsJson(Sink& out, const Archive& archive, const std::vector<qint6
 void parse(const Options& o, Request& r) {
     if (o.arguments.isEmpty())
         usageError(QStringLiteral("argomenti mancanti: foliarium-cli search ARCHIVIO CAMPO=CHIAVE..."));
-    r.archive = archiveOf(o.arguments.first());
+    const QString word = o.arguments.first();
+    static const QRegularExpression range(QStringLiteral("^([0-9]{4})-([0-9]{4})$"));
+    if (const QRegularExpressionMatch m = range.match(word); m.hasMatch()) {
+        r.fromYear = m.captured(1).toInt();
+        r.toYear = m.captured(2).toInt();
+        if (r.fromYear > r.toYear)
+            usageError(QStringLiteral("intervallo di anni rovesciato: %1 (si scrive DAL-AL, come 2015-2024)").arg(word));
+    } else if (word.compare(QLatin1String("anni"), Qt::CaseInsensitive) == 0) {
+        r.allYears = true;
+    }
+    r.archive = r.severalYears() ? Archive{word, QString(), &kTrovaBibliografie, &kExpBibliografie} : archiveOf(word);
     r.boxTexts = boxTextsOf(*r.archive, o.arguments.mid(1));
 }
 
+SearchRule ruleOf(const Request& r) {
+    return r.extended ? SearchRule::Extended : SearchRule::Specified;
+}
+
+bool findIn(const Request& r, const Archive& archive, std::vector<FoundCard>& found, QString* error) {
+    if (r.context)
+        return findCardsWithExcerpts(archive.path(), *archive.table, r.boxTexts, ruleOf(r), found,
+                                     OpenMode::ReadExisting, error);
+    return findCards(archive.path(), *archive.table, r.boxTexts, ruleOf(r), found, OpenMode::ReadExisting, error);
+}
+
+// The cards found in every yearly archive of the request, by year and then in listing order. A year
+// file that cannot be read is named on standard error and left out; the others are still searched.
+std::vector<FoundCard> searchYears(const Request& r, Console& console) {
+    QList<int> years = yearArchivesIn(programFolder());
+    if (!r.allYears)
+        years.removeIf([&](int y) { return y < r.fromYear || y > r.toYear; });
+    if (years.isEmpty())
+        unavailable(r.allYears ? QStringLiteral("nessun archivio annuale nella cartella %1").arg(programFolder())
+                               : QStringLiteral("nessun archivio annuale dal %1 al %2 nella cartella %3")
+                                     .arg(r.fromYear)
+                                     .arg(r.toYear)
+                                     .arg(programFolder()));
+    std::vector<FoundCard> all;
+    for (int year : years) {
+        const Archive archive = archiveOf(QString::number(year));
+        QString cause;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(archive.path()).constData(), &st) != 0)
+            cause = QString::fromLocal8Bit(std::strerror(errno));
+        else if (!S_ISREG(st.st_mode))
+            cause = S_ISLNK(st.st_mode) ? QStringLiteral("collegamento simbolico, non seguito")
+                                        : QStringLiteral("non è un file");
+        std::vector<FoundCard> found;
+        if (cause.isEmpty() && findIn(r, archive, found, &cause)) {
+            sortListing(found);
+            for (FoundCard& f : found) {
+                f.year = year;
+                all.push_back(std::move(f));
+            }
+            continue;
+        }
+        console.err.write("foliarium-cli: " + archiveFailure(archive, cause).toUtf8() + ": saltato\n");
+    }
+    console.err.finish();
+    return all;
+}
+
 Status run(const Request& r, Console& console) {
-    const Archive& archive = *r.archive;
-    requireArchive(archive);
     Sink& out = console.out;
     std::vector<FoundCard> found;
     QString cause;
-    if (!searchArchive(archive.path(), *archive.table, r.boxTexts, found, OpenMode::ReadExisting, &cause))
-        unavailable(archiveFailure(archive, cause));
+    if (r.severalYears()) {
+        found = searchYears(r, console);
+    } else {
+        requireArchive(*r.archive);
+        if (!findIn(r, *r.archive, found, &cause))
+            unavailable(archiveFailure(*r.archive, cause));
+        sortListing(found);
+    }
     if (r.json) {
-        std::vector<qint64> numbers;
-        numbers.reserve(found.size());
-        for (const FoundCard& f : found)
-            numbers.push_back(f.number);
-        if (!writeCardsAsJson(out, archive, numbers, &cause))
-            unavailable(archiveFailure(archive, cause));
+        if (!writeCardsAsJson(out, r, found, &cause))
+            unavailable(archiveFailure(*r.archive, cause));
     } else {
         for (const FoundCard& f : found) {
-            QByteArray line = r.withNumbers ? QByteArray::number(f.number) + '\t' : QByteArray();
-            out.write(line.append(shownText(out, f.line).toUtf8()).append('\n'));
+            QByteArray line;
+            if (r.severalYears())
+                line += QByteArray::number(f.year) + '\t';
+            if (r.withNumbers)
+                line += QByteArray::number(f.number) + '\t';
+            line += shownText(out, f.line).toUtf8();
+            if (r.context)
+                line += '\t' + shownText(out, f.excerpt).toUtf8();
+            out.write(line.append('\n'));
         }
     }
     out.finish();
@@ -97,7 +183,7 @@ const Command kSearchCommand{
     "                               le schede i cui campi contengono le chiavi, con la regola e l'elenco\n"
     "                               delle finestre di ricerca: una riga per scheda, in ordine di elenco;\n"
     "                               senza criteri elenca tutte le schede\n",
-    kNumberOption | kJsonOption,
+    kNumberOption | kJsonOption | kExtendedOption | kContextOption,
     parse,
     run,
 };

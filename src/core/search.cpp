@@ -1,11 +1,15 @@
 #include "search.h"
 
 #include "codepage.h"
+#include "extendedsearch.h"
 #include "io.h"
 #include "listing.h"
 #include "text.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -149,9 +153,11 @@ bool scanCards(const QString& path, const CardLayout& layout,
     return true;
 }
 
-bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts,
-               std::vector<FoundCard>& found, OpenMode mode, QString* error) {
-    const CardMatcher matcher(table, boxTexts);
+namespace {
+
+template <typename Matcher>
+bool findWith(const Matcher& matcher, const QString& path, const SearchTable& table, std::vector<FoundCard>& found,
+              OpenMode mode, QString* error, const HitExcerpts* excerpts = nullptr) {
     found.clear();
     if (matcher.findsNothing()) {
         RecordFile file; // the archive is still opened (and made) as by any search
@@ -161,17 +167,139 @@ bool findCards(const QString& path, const SearchTable& table, const QStringList&
         path, *table.layout,
         [&](const char* card, qint64 number) {
             if (matcher.matches(card))
-                found.push_back({listingLine(table, card), number});
+                found.push_back({listingLine(table, card), number, excerpts ? excerpts->of(card) : QString()});
         },
         mode, error);
 }
 
-bool searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+} // namespace
+
+int filledBoxes(const SearchTable& table, const QStringList& boxTexts, SearchRule rule) {
+    if (rule == SearchRule::Extended)
+        return ExtendedMatcher(table, boxTexts).filledCount();
+    return CardMatcher(table, boxTexts).filledCount();
+}
+
+bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
+               std::vector<FoundCard>& found, OpenMode mode, QString* error) {
+    if (rule == SearchRule::Extended)
+        return findWith(ExtendedMatcher(table, boxTexts), path, table, found, mode, error);
+    return findWith(CardMatcher(table, boxTexts), path, table, found, mode, error);
+}
+
+bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+               std::vector<FoundCard>& found, OpenMode mode, QString* error) {
+    return findCards(path, table, boxTexts, SearchRule::Specified, found, mode, error);
+}
+
+bool findCardsWithExcerpts(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+                           SearchRule rule, std::vector<FoundCard>& found, OpenMode mode, QString* error) {
+    const HitExcerpts excerpts(table, boxTexts, rule);
+    if (rule == SearchRule::Extended)
+        return findWith(ExtendedMatcher(table, boxTexts), path, table, found, mode, error, &excerpts);
+    return findWith(CardMatcher(table, boxTexts), path, table, found, mode, error, &excerpts);
+}
+
+struct HitExcerpts::Impl {
+    const SearchTable& table;
+    QStringList boxTexts;
+    SearchRule rule;
+    std::vector<int> order; // the boxes to look in, hidden fields first
+    std::unique_ptr<ExtendedMatcher> extended;
+};
+
+HitExcerpts::HitExcerpts(const SearchTable& table, const QStringList& boxTexts, SearchRule rule)
+    : m(new Impl{table, boxTexts, rule, {}, {}}) {
+    if (rule == SearchRule::Extended)
+        m->extended = std::make_unique<ExtendedMatcher>(table, boxTexts);
+    const auto shown = [&](int box) {
+        for (const ListingColumn& c : table.listing)
+            if (c.field == table.boxes[size_t(box)].field)
+                return true;
+        return false;
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < kCriterionBoxCount; ++i)
+            if (shown(i) == (pass == 1))
+                m->order.push_back(i);
+}
+
+HitExcerpts::~HitExcerpts() = default;
+
+QString HitExcerpts::of(const char* card) const {
+    for (int box : m->order) {
+        const FieldSpec& field = *m->table.boxes[size_t(box)].field;
+        int start = -1;
+        int length = 0;
+        if (m->extended) {
+            const FieldHit hit = m->extended->firstHit(card, box);
+            start = hit.start;
+            length = hit.length;
+        } else {
+            const QString typed = m->boxTexts.value(box);
+            if (text::isBlank(typed))
+                continue;
+            start = int(text::lowerAZ(fieldText(card, field)).indexOf(text::lowerAZ(typed)));
+            length = int(typed.size());
+        }
+        if (start < 0)
+            continue;
+        const QString whole = fieldText(card, field);
+        const int margin = std::max(0, (kExcerptLength - length) / 2);
+        const int from = std::max(0, start - margin);
+        const int to = std::min(int(whole.size()), start + length + margin);
+        QString out;
+        if (from > 0)
+            out += u'…';
+        bool blank = false;
+        for (int i = from; i < to; ++i) {
+            if (i == start)
+                out += u'[';
+            const QChar c = whole[i];
+            if (c.unicode() <= 32) {
+                if (!blank)
+                    out += u' ';
+                blank = true;
+            } else {
+                out += c;
+                blank = false;
+            }
+            if (i == start + length - 1)
+                out += u']';
+        }
+        if (to < whole.size())
+            out += u'…';
+        return out;
+    }
+    return {};
+}
+
+QList<int> yearArchivesIn(const QString& folder) {
+    QList<int> years;
+    const QDir dir(folder);
+    static const QRegularExpression name(QStringLiteral("^([0-9]{4})\\.art$"));
+    const QStringList names =
+        dir.entryList({QStringLiteral("*.art")}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& entry : names) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (m.hasMatch())
+            years.append(m.captured(1).toInt());
+    }
+    std::sort(years.begin(), years.end());
+    return years;
+}
+
+bool searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
                    std::vector<FoundCard>& found, OpenMode mode, QString* error) {
-    if (!findCards(path, table, boxTexts, found, mode, error))
+    if (!findCards(path, table, boxTexts, rule, found, mode, error))
         return false;
     sortListing(found);
     return true;
+}
+
+bool searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+                   std::vector<FoundCard>& found, OpenMode mode, QString* error) {
+    return searchArchive(path, table, boxTexts, SearchRule::Specified, found, mode, error);
 }
 
 bool readCardAt(const QString& path, const CardLayout& layout, qint64 number, QByteArray& card, OpenMode mode,

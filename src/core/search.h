@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // A key compiled for matching: its Windows-1252 bytes with A-Z folded to a-z.
@@ -50,10 +51,13 @@ private:
     bool m_findsNothing = false;
 };
 
-// A found card: its listing line and its 1-based number in the archive.
+// A found card: its listing line and its 1-based number in the archive; when asked for, the excerpt
+// of its first hit (hitExcerpt) and the year of its archive (searches over several years).
 struct FoundCard {
     QString line;
     qint64 number;
+    QString excerpt = {};
+    int year = 0;
 };
 
 // Reads every whole card of an archive, front to back, in large blocks through one buffer, and hands
@@ -65,11 +69,49 @@ bool scanCards(const QString& path, const CardLayout& layout,
                const std::function<void(const char* card, qint64 number)>& visit,
                OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 
+// Which rule compares the boxes with the cards: the one every window starts with (a box's text found
+// as typed, only A-Z folded) or the extended one of extendedsearch.h (accents, any word order, word
+// forms, exclusions).
+enum class SearchRule { Specified, Extended };
+
+// The number of boxes that take part in a search under `rule`.
+int filledBoxes(const SearchTable& table, const QStringList& boxTexts, SearchRule rule);
+
 // The cards of the archive at `path` that match the box texts, in file order, into `found`.
+bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
+               std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts,
                std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 
+// findCards, each found card with the excerpt of its first hit in `excerpt`.
+bool findCardsWithExcerpts(const QString& path, const SearchTable& table, const QStringList& boxTexts,
+                           SearchRule rule, std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing,
+                           QString* error = nullptr);
+
+// The excerpts of the hits in the found cards of one search: about kExcerptLength characters of a
+// field around the first hit of its box, the hit between '[' and ']', line breaks and other codes up
+// to 32 shown as one blank, "…" where the field goes on. The field is that of the first filled box
+// (in box order) whose field the listing line does not show, else the first filled box; empty when
+// no box is filled or no box hits.
+class HitExcerpts {
+public:
+    HitExcerpts(const SearchTable& table, const QStringList& boxTexts, SearchRule rule);
+    ~HitExcerpts();
+    QString of(const char* card) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+constexpr int kExcerptLength = 120;
+
+// The years of the yearly article archives ("2024.art") in `folder`, ascending. Every entry so named
+// counts, whatever it is: the search that opens it tells a folder or a link in its place.
+QList<int> yearArchivesIn(const QString& folder);
+
 // findCards, then the lines in listing order: what a search window lists.
+bool searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
+                   std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 bool searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts,
                    std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 

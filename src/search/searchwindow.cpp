@@ -3,6 +3,8 @@
 #include "core/io.h"
 #include "core/listing.h"
 #include "core/programfolder.h"
+#include "core/searchsettings.h"
+#include "core/stemmer.h"
 #include "core/text.h"
 #include "recordlist.h"
 #include "report/report.h"
@@ -11,6 +13,7 @@
 #include "shell/navigation.h"
 #include "summaryreport.h"
 
+#include <QCheckBox>
 #include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
@@ -28,6 +31,22 @@ const QString SearchWindow::kEmptyList = QStringLiteral("Ricerca non applicabile
 const QString SearchWindow::kWaiting = QStringLiteral("Ricerca schede in corso. Attendere...");
 const QString SearchWindow::kPrintFailure =
     QStringLiteral("Attenzione: non è stato possibile completare la stampa del riepilogo.");
+
+QStringList SearchWindow::instructions(SearchRule rule, bool wordForms) {
+    if (rule == SearchRule::Specified)
+        return {QStringLiteral("Immettere nei campi prescelti una o più parole consecutive presenti nelle schede da "
+                               "trovare e premere il pulsante Cerca."),
+                QStringLiteral("Lasciare in bianco tutti gli altri campi."),
+                QStringLiteral("Per ogni ricerca è possibile utilizzare uno o più campi contemporaneamente.")};
+    return {QStringLiteral("Ricerca estesa: ogni campo trova le schede che contengono tutte le sue parole, in "
+                           "qualsiasi ordine, senza badare ad accenti e maiuscole."),
+            wordForms ? QStringLiteral("Ogni parola trova anche le sue forme (governo, governi); una parola seguita "
+                                       "da * trova le parole che iniziano così.")
+                      : QStringLiteral("Le forme delle parole non sono disponibili; una parola seguita da * trova "
+                                       "le parole che iniziano così."),
+            QStringLiteral("Le parole fra virgolette si cercano consecutive; una parola preceduta da - esclude le "
+                           "schede che la contengono.")};
+}
 
 QString SearchWindow::countMessage(qsizetype lines) {
     return QStringLiteral("Il presente riepilogo contiene ") + QString::number(lines) + QStringLiteral(" schede.");
@@ -120,17 +139,13 @@ QPushButton* SearchWindow::addButton(QWidget* panel, const char* name, const QSt
 void SearchWindow::buildCriteria() {
     QWidget* p = m_panAvvio;
     const QFont intro = verdana(9);
-    addLabel(p, "lblRigo04",
-             QStringLiteral("Immettere nei campi prescelti una o più parole consecutive presenti nelle schede da "
-                            "trovare e premere il pulsante Cerca."),
-             16, 24, 801, 20)
-        ->setFont(intro);
-    addLabel(p, "lblRigo05", QStringLiteral("Lasciare in bianco tutti gli altri campi."), 16, 46, 801, 20)
-        ->setFont(intro);
-    addLabel(p, "lblRigo06",
-             QStringLiteral("Per ogni ricerca è possibile utilizzare uno o più campi contemporaneamente."), 16, 68, 801,
-             20)
-        ->setFont(intro);
+    const char* const lines[] = {"lblRigo04", "lblRigo05", "lblRigo06"};
+    const QStringList texts = instructions(SearchRule::Specified);
+    for (int i = 0; i < 3; ++i) {
+        QLabel* line = addLabel(p, lines[i], texts[i], 16, 24 + 22 * i, 801, 20);
+        line->setFont(intro);
+        m_instructions.append(line);
+    }
 
     for (int i = 0; i < kCriterionBoxCount; ++i) {
         const CriterionBox& c = m_table.boxes[std::size_t(i)];
@@ -154,9 +169,25 @@ void SearchWindow::buildCriteria() {
         QWidget::setTabOrder(chain[i - 1], chain[i]);
     setEnterChain(chain);
 
+    // The extended search: off in a window's first opening, then as the user last left it.
+    m_chkEstesa = new QCheckBox(
+        QStringLiteral("&Ricerca estesa: accenti, parole in qualsiasi ordine, forme delle parole"), p);
+    nameControl(m_chkEstesa, "chkRicercaEstesa", QStringLiteral("Ricerca estesa"));
+    m_chkEstesa->setAccessibleDescription(
+        QStringLiteral("Cerca senza badare ad accenti e maiuscole, con le parole in qualsiasi ordine e in ogni forma"));
+    m_chkEstesa->setGeometry(kBoxColumns[0], kBoxRows[4] + kBoxHeight + 12, 664, 22);
+    m_chkEstesa->setFont(verdana(9, true));
+    QString cause;
+    m_chkEstesa->setChecked(searchsettings::extendedSearch(&cause));
+    if (!cause.isEmpty())
+        io::logFailure(cause);
+    showInstructions();
+    connect(m_chkEstesa, &QCheckBox::toggled, this, &SearchWindow::extendedToggled);
+
     QPushButton* annulla = addButton(p, "btnAnnulla", QStringLiteral("Chiudi"), kLeftButtonX, kButtonTop, kButtonWidth);
     m_btnCerca = addButton(p, "btnCerca", QStringLiteral("Cerca"), kRightButtonX, kButtonTop, kButtonWidth);
-    QWidget::setTabOrder(m_boxes.last(), annulla);
+    QWidget::setTabOrder(m_boxes.last(), m_chkEstesa);
+    QWidget::setTabOrder(m_chkEstesa, annulla);
     QWidget::setTabOrder(annulla, m_btnCerca);
     connect(annulla, &QPushButton::clicked, this, &SearchWindow::btnAnnullaClick);
     connect(m_btnCerca, &QPushButton::clicked, this, &SearchWindow::btnCercaClick);
@@ -221,6 +252,32 @@ void SearchWindow::buildResults() {
     QWidget::setTabOrder(trova, m_lstRecords);
     QWidget::setTabOrder(m_lstRecords, chiudi);
     QWidget::setTabOrder(chiudi, stampa);
+}
+
+SearchRule SearchWindow::rule() const {
+    return m_chkEstesa->isChecked() ? SearchRule::Extended : SearchRule::Specified;
+}
+
+void SearchWindow::showInstructions() {
+    bool wordForms = true;
+    if (rule() == SearchRule::Extended) {
+        const WordStemmer stemmer;
+        wordForms = stemmer.loaded();
+        if (!wordForms)
+            io::logFailure(stemmer.notice());
+    }
+    const QStringList texts = instructions(rule(), wordForms);
+    for (int i = 0; i < m_instructions.size(); ++i) {
+        m_instructions[i]->setText(texts[i]);
+        m_instructions[i]->setAccessibleName(texts[i]);
+    }
+}
+
+void SearchWindow::extendedToggled(bool on) {
+    showInstructions();
+    QString cause;
+    if (!searchsettings::setExtendedSearch(on, &cause))
+        io::logFailure(cause); // the choice still holds in this window
 }
 
 QString SearchWindow::archivePath() const {
@@ -317,18 +374,14 @@ void SearchWindow::btnCercaMouseDown() {
 
 void SearchWindow::btnCercaClick() {
     QStringList keys;
-    int filled = 0;
-    for (const QLineEdit* box : m_boxes) {
+    for (const QLineEdit* box : m_boxes)
         keys.append(box->text());
-        if (!text::isBlank(box->text()))
-            ++filled;
-    }
-    m_lblConta->setText(QString::number(filled));
+    m_lblConta->setText(QString::number(filledBoxes(m_table, keys, rule())));
 
     m_lstRecords->listing()->clear();
     std::vector<FoundCard> found;
     QString cause;
-    if (!searchArchive(archivePath(), m_table, keys, found, OpenMode::CreateMissing, &cause)) {
+    if (!searchArchive(archivePath(), m_table, keys, rule(), found, OpenMode::CreateMissing, &cause)) {
         io::logFailure(cause);
         showMessage(this, MessageKind::Plain, kArchiveFailure);
         return;

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -39,6 +40,11 @@ public:
     static const QString kWaiting;
     static const QString kPrintFailure;
     static QString countMessage(qsizetype lines);
+    // The instruction lines of the criteria panel (lblRigo04-06) under each rule.
+    static QStringList instructions(SearchRule rule, bool wordForms = true);
+
+    // The rule the window searches with: the extended one while chkRicercaEstesa is checked.
+    SearchRule rule() const;
 
 public slots:
     void btnCercaClick();
@@ -64,6 +70,9 @@ protected:
 
 private:
     void buildCriteria();
+    // Shows the choice in the instruction lines and remembers it for the next windows.
+    void extendedToggled(bool on);
+    void showInstructions();
     void buildResults();
     QFrame* addPanel(const char* name, const QString& accessibleName);
     QLabel* addLabel(QWidget* panel, const char* name, const QString& text, int x, int y, int width, int height);
@@ -73,6 +82,8 @@ private:
     QFrame* m_panAvvio = nullptr;
     QFrame* m_panContainer = nullptr;
     QList<QLineEdit*> m_boxes;
+    QCheckBox* m_chkEstesa = nullptr;
+    QList<QLabel*> m_instructions; // lblRigo04-06
     QLabel* m_lblAttendere = nullptr;
     QLabel* m_lblConta = nullptr;
     QLabel* m_lblMemory = nullptr;

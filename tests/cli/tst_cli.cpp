@@ -95,6 +95,7 @@ private slots:
     void cardTextEscapedOnTerminal();
     void searchListsCardsInListingOrder();
     void searchAgreesWithSearchEngine();
+    void searchExtendedOverYears();
     void showCard();
     void exportCsvAndJsonReadBackByPython();
     void exportToFileReplacesItWhole();
@@ -431,6 +432,47 @@ void TestCli::searchListsCardsInListingOrder() {
     QCOMPARE(cards[0].toObject().value("Numero").toInt(), 3);
     QCOMPARE(cards[0].toObject().value("Titolo").toString(), QStringLiteral("alfa È"));
     QCOMPARE(cards[0].toObject().size(), 1 + int(kArticolo.fields.size()));
+}
+
+void TestCli::searchExtendedOverYears() {
+    // The syntax scripts rely on: --extended, --context and a range of years, each line after its
+    // year and a tab, JSON objects with their year; an unreadable year file named on standard error.
+    writeFile(file("2024.art"),
+              rawCard(kArticolo, {{"Titolo", latin(u"Il caffè sospeso")}, {"Autore", latin(u"Rossì")},
+                                  {"Testo", latin(u"Al bar.\r\nIl governo Draghi e l’economia.")}}) +
+                  rawCard(kArticolo, {{"Titolo", "Altro"}, {"Testo", "Niente"}}));
+    writeFile(file("2021.art"), rawCard(kArticolo, {{"Titolo", "Caffe e governi"}, {"Autore", "Rossi"}}));
+    QVERIFY(QFile::link(file("2021.art"), file("2022.art")));
+    const QString caffe = fitted(QStringLiteral("Il caffè sospeso"), 50) + QStringLiteral("  Data: ") +
+                          fitted(QString(), 10) + QStringLiteral("  Autore: ") + fitted(QStringLiteral("Rossì"), 30) +
+                          QStringLiteral("  Testata: ");
+
+    Run r = cli({QStringLiteral("search"), QStringLiteral("--extended"), QStringLiteral("--context"),
+                 QStringLiteral("--number"), QStringLiteral("anni"), QStringLiteral("Autore=rossi"),
+                 QStringLiteral("Testo=l'economia draghi")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.outLines(), QStringList{QStringLiteral("2024\t1\t") + caffe +
+                                       QStringLiteral("\tAl bar. Il governo [Draghi] e l’economia.")});
+    QCOMPARE(r.errLines().size(), 1);
+    QVERIFY2(r.errLines().first().startsWith(QStringLiteral("foliarium-cli: impossibile leggere l'archivio 2022.art")),
+             r.err.constData());
+
+    // Without --extended the same keys find nothing; with it, both years in year order.
+    r = cli({QStringLiteral("search"), QStringLiteral("2021-2024"), QStringLiteral("Titolo=caffe")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.outLines().size(), 1);
+    QVERIFY(r.outLines().first().startsWith(QStringLiteral("2021\tCaffe e governi ")));
+    r = cli({QStringLiteral("search"), QStringLiteral("--json"), QStringLiteral("--extended"),
+             QStringLiteral("2021-2024"), QStringLiteral("Titolo=caffe")});
+    QCOMPARE(r.status, 0);
+    const QJsonArray cards = QJsonDocument::fromJson(r.out).array();
+    QCOMPARE(cards.size(), 2);
+    QCOMPARE(cards[0].toObject().value("Anno").toInt(), 2021);
+    QVERIFY(cards[0].toObject().value("Anno").isDouble());
+    QCOMPARE(cards[0].toObject().value("Titolo").toString(), QStringLiteral("Caffe e governi"));
+    QCOMPARE(cards[1].toObject().value("Anno").toInt(), 2024);
+    QCOMPARE(cards[1].toObject().value("Numero").toInt(), 1);
+    QCOMPARE(cards[1].toObject().size(), 2 + int(kArticolo.fields.size()));
 }
 
 void TestCli::searchAgreesWithSearchEngine() {

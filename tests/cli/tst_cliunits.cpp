@@ -10,8 +10,10 @@
 #include "cli/failure.h"
 #include "cli/request.h"
 #include "cli/sink.h"
+#include "core/listing.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +59,7 @@ private slots:
     void outputRefused();
     void outputNeverExecutable();
     void outputWriteFailureGivesSystemCause();
+    void searchOverYears();
 
 private:
     Ran run(const QStringList& args, bool terminal = false);
@@ -119,6 +122,24 @@ void TestCliUnits::requestOfCommandLine_data() {
                                     << "campo ripetuto: Autore";
     QTest::newRow("unknown format") << QStringList{"export", "2024", "--format", "ods"} << ""
                                     << "formato sconosciuto: ods (xls, csv oppure json)";
+    QTest::newRow("search, extended with context over a range of years")
+        << QStringList{"search", "--extended", "--context", "2015-2024", "testo=governo draghi"} << "search"
+        << "2015-2024 lines ,,,,,,governo draghi,,, extended context";
+    QTest::newRow("search over every year") << QStringList{"search", "--number", "ANNI"} << "search"
+                                            << "anni numbers ,,,,,,,,,";
+    QTest::newRow("a range from one year to itself") << QStringList{"search", "2020-2020"} << "search"
+                                                     << "2020-2020 lines ,,,,,,,,,";
+    QTest::newRow("a range the wrong way round") << QStringList{"search", "2024-2015"} << ""
+                                                 << "intervallo di anni rovesciato: 2024-2015 (si scrive DAL-AL, "
+                                                    "come 2015-2024)";
+    QTest::newRow("a range elsewhere") << QStringList{"show", "2015-2024", "1"} << ""
+                                       << "archivio sconosciuto: 2015-2024 (autori, testate oppure un anno come 2024)";
+    QTest::newRow("--extended elsewhere") << QStringList{"show", "--extended", "autori", "1"} << ""
+                                          << "--extended vale solo per search";
+    QTest::newRow("--context elsewhere") << QStringList{"export", "autori", "--format=csv", "--context"} << ""
+                                         << "--context vale solo per search";
+    QTest::newRow("--context and --json") << QStringList{"search", "--context", "--json", "autori"} << ""
+                                          << "--context e --json non vanno insieme";
 }
 
 void TestCliUnits::requestOfCommandLine() {
@@ -138,9 +159,16 @@ void TestCliUnits::requestOfCommandLine() {
     QCOMPARE(QLatin1String(request.command->name), command);
     QStringList words;
     if (request.archive)
-        words << request.archive->fileName;
-    if (command == QLatin1String("search"))
+        words << (!request.severalYears()     ? request.archive->fileName
+                  : request.allYears          ? QStringLiteral("anni")
+                                              : QStringLiteral("%1-%2").arg(request.fromYear).arg(request.toYear));
+    if (command == QLatin1String("search")) {
         words << QLatin1String(request.withNumbers ? "numbers" : "lines") << request.boxTexts.join(QLatin1Char(','));
+        if (request.extended)
+            words << QStringLiteral("extended");
+        if (request.context)
+            words << QStringLiteral("context");
+    }
     if (command == QLatin1String("show"))
         words << QLatin1String(request.json ? "json" : "text") << QString::number(request.number);
     if (command == QLatin1String("export"))
@@ -338,6 +366,52 @@ void TestCliUnits::outputWriteFailureGivesSystemCause() {
     QVERIFY2(r.err.startsWith("foliarium-cli: impossibile scrivere il file " + QFile::encodeName(target)), r.err);
     QVERIFY2(r.err.contains(QByteArray(std::strerror(EFBIG))), r.err);
     QCOMPARE(readFile(target), QByteArray("earlier"));
+}
+
+void TestCliUnits::searchOverYears() {
+    // Three year files and one that cannot be read (a folder in its place): every readable year is
+    // searched, its lines after its year, by year and then in listing order; the unreadable one is
+    // named on standard error and the search still succeeds.
+    QVERIFY(writeFile(file("2025.art"), rawCard(kArticolo, {{"Titolo", "Zeta"}, {"Testo", "Il governo Draghi"}}) +
+                                            rawCard(kArticolo, {{"Titolo", "Alfa"}, {"Testo", "Draghi e il governo"}})));
+    QVERIFY(writeFile(file("2023.art"), rawCard(kArticolo, {{"Titolo", "Media"}, {"Testo", "I governi Draghi"}})));
+    QVERIFY(writeFile(file("2024.art"), rawCard(kArticolo, {{"Titolo", "Nessuno"}, {"Testo", "Nulla"}})));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("2022.art")));
+    const auto titles = [](const QByteArray& out) {
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList cells = line.split(u'\t');
+            lines << cells[0] + u' ' + cells[1].left(50).trimmed() + (cells.size() > 2 ? u' ' + cells[2] : QString());
+        }
+        return lines;
+    };
+
+    Ran r = run({"search", "--extended", "anni", "testo=draghi governo"});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(titles(r.out), (QStringList{"2023 Media", "2025 Alfa", "2025 Zeta"}));
+    QVERIFY2(r.err.startsWith("foliarium-cli: impossibile leggere l'archivio 2022.art ("), r.err.constData());
+    QCOMPARE(r.err.count('\n'), 1);
+
+    // A range leaves out the years outside it; the specified rule finds the words as typed.
+    r = run({"search", "2024-2025", "testo=draghi"});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(titles(r.out), (QStringList{"2025 Alfa", "2025 Zeta"}));
+    QVERIFY(r.err.isEmpty());
+    r = run({"search", "--number", "2023-2025", "testo=governo"});
+    QCOMPARE(QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts).first().left(8), QStringLiteral("2025\t2\tA"));
+
+    // The card number comes after the year, the excerpt last.
+    r = run({"search", "--extended", "--context", "--number", "2023", "testo=governo"});
+    QCOMPARE(QString::fromUtf8(r.out), "1\t" + fitColumn(u"Media", 50) + "  Data: " + QString(10, u' ') + "  Autore: " +
+                                           QString(30, u' ') + "  Testata: " + "\tI [governi] Draghi\n");
+    r = run({"search", "--extended", "--context", "--number", "2023-2023", "testo=governo"});
+    QVERIFY(r.out.startsWith("2023\t1\tMedia "));
+    QVERIFY(r.out.endsWith("\tI [governi] Draghi\n"));
+
+    // No year archive in the range: nothing to search.
+    r = run({"search", "2000-2010"});
+    QCOMPARE(r.status, 4);
+    QVERIFY(r.err.contains("nessun archivio annuale dal 2000 al 2010"));
 }
 
 QTEST_GUILESS_MAIN(TestCliUnits)

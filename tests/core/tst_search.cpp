@@ -1,10 +1,13 @@
 // Finding cards: the matching rule on raw card bytes, listing lines and their order, the sequential
 // scan of an archive file, find-in-list and reading one card back by its number.
 #include "core/codepage.h"
+#include "core/extendedsearch.h"
+#include "core/wordfold.h"
 #include "core/listing.h"
 #include "core/search.h"
 #include "core/text.h"
 #include "support/cards.h"
+#include "support/extendedrule.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -106,6 +109,18 @@ private slots:
     void matching_data();
     void matching();
     void matchingAgreesWithDecodedText();
+    void foldTable_data();
+    void foldTable();
+    void extendedMatching_data();
+    void extendedMatching();
+    void extendedWithoutStemmer();
+    void extendedFirstHit_data();
+    void extendedFirstHit();
+    void extendedAgreesWithReference();
+    void extendedScan();
+    void hitExcerpts_data();
+    void hitExcerpts();
+    void yearArchives();
     void listingLines_data();
     void listingLines();
     void listingOrder_data();
@@ -266,6 +281,287 @@ void TestSearch::matchingAgreesWithDecodedText() {
     }
     QCOMPARE(seen.size(), 256); // every byte value took part
     QVERIFY(found > 100);       // the cases are not all misses
+}
+
+void TestSearch::foldTable_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("folded");
+    QTest::newRow("capitals and small letters") << "AbZz" << "abzz";
+    QTest::newRow("a") << u"àáâãäåÀÁÂÃÄÅ"_qs << "aaaaaaaaaaaa";
+    QTest::newRow("c e i n") << u"çÇèéêëÈÉÊËìíîïÌÍÎÏñÑ"_qs << "cceeeeeeeeiiiiiiiinn";
+    QTest::newRow("o u y") << u"òóôõöøÒÓÔÕÖØùúûüÙÚÛÜýÿÝŸ"_qs << "oooooooooooouuuuuuuuyyyy";
+    QTest::newRow("s z") << u"šŠžŽ"_qs << "sszz";
+    QTest::newRow("ligatures") << u"æÆœŒß"_qs << "aeaeoeoess";
+    QTest::newRow("apostrophes") << u"'’‘`´"_qs << "'''''";
+    QTest::newRow("quotes") << u"\"“”«»"_qs << "\"\"\"\"\"";
+    QTest::newRow("no-break space") << u"a\u00A0b"_qs << "a b";
+    QTest::newRow("left alone") << u"€-/.,;0129µ×÷¿"_qs << u"€-/.,;0129µ×÷¿"_qs;
+}
+
+void TestSearch::foldTable() {
+    QFETCH(QString, typed);
+    QFETCH(QString, folded);
+    std::string bytes;
+    for (char b : cp1252::fromUnicode(typed))
+        bytes += wordfold::folded(static_cast<unsigned char>(b));
+    QCOMPARE(cp1252::toUnicode(QByteArray::fromStdString(bytes)), folded);
+    QCOMPARE(reference::fold(typed), folded);
+}
+
+void TestSearch::extendedMatching_data() {
+    QTest::addColumn<int>("archive");
+    QTest::addColumn<RawCard>("card");
+    QTest::addColumn<Boxes>("boxes");
+    QTest::addColumn<bool>("found");
+
+    const RawCard caffe{field("Titolo", u"Il caffè sospeso"_qs), field("Autore", u"Rossì Mario"_qs),
+                        field("Testo", u"Il governo Draghi e L’economia\r\ndell’Italia. Le elezioni «anticipate»."_qs)};
+    QTest::newRow("caffe finds caffè") << 0 << caffe << Boxes{{"txtTitolo", "caffe"}} << true;
+    QTest::newRow("CAFFÈ finds caffè") << 0 << caffe << Boxes{{"txtTitolo", u"CAFFÈ"_qs}} << true;
+    QTest::newRow("rossi finds Rossì") << 0 << caffe << Boxes{{"txtAutore", "rossi"}} << true;
+    QTest::newRow("a part of a word is no word") << 0 << caffe << Boxes{{"txtTitolo", "speso"}} << false;
+    QTest::newRow("prefix") << 0 << caffe << Boxes{{"txtTitolo", "caff*"}} << true;
+    QTest::newRow("prefix is not stemmed") << 0 << caffe << Boxes{{"txtTitolo", "sospes*"}} << true;
+    QTest::newRow("prefix longer than the word") << 0 << caffe << Boxes{{"txtTitolo", "caffeina*"}} << false;
+    QTest::newRow("words in order") << 0 << caffe << Boxes{{"txtTesto", "governo draghi"}} << true;
+    QTest::newRow("words in the other order") << 0 << caffe << Boxes{{"txtTesto", "draghi governo"}} << true;
+    QTest::newRow("extra blanks") << 0 << caffe << Boxes{{"txtTesto", "  draghi \t  governo  "}} << true;
+    QTest::newRow("one word missing") << 0 << caffe << Boxes{{"txtTesto", "draghi monti"}} << false;
+    QTest::newRow("word form") << 0 << caffe << Boxes{{"txtTesto", "governi"}} << true;
+    QTest::newRow("word form, singular") << 0 << caffe << Boxes{{"txtTesto", "elezione"}} << true;
+    QTest::newRow("word form of economia") << 0 << RawCard{field("Testo", u"Le misure economiche"_qs)}
+                                           << Boxes{{"txtTesto", "economia"}} << true;
+    QTest::newRow("elision: apostrophe ends a word") << 0 << caffe << Boxes{{"txtTesto", "italia"}} << true;
+    QTest::newRow("elided word typed with another apostrophe")
+        << 0 << caffe << Boxes{{"txtTesto", "l'economia"}} << true;
+    QTest::newRow("elided word: its parts one after the other")
+        << 0 << RawCard{field("Testo", u"l’altra economia"_qs)} << Boxes{{"txtTesto", "l'economia"}} << false;
+    QTest::newRow("phrase") << 0 << caffe << Boxes{{"txtTesto", "\"governo draghi\""}} << true;
+    QTest::newRow("phrase in the other order") << 0 << caffe << Boxes{{"txtTesto", "\"draghi governo\""}} << false;
+    QTest::newRow("phrase across a line break")
+        << 0 << caffe << Boxes{{"txtTesto", "\"l'economia dell'italia\""}} << true;
+    QTest::newRow("phrase with typographic quotes")
+        << 0 << caffe << Boxes{{"txtTesto", u"“governo  draghi”"_qs}} << true;
+    QTest::newRow("phrase is a run, not words") << 0 << caffe << Boxes{{"txtTesto", "\"overno dra\""}} << true;
+    QTest::newRow("phrase is not stemmed") << 0 << caffe << Boxes{{"txtTesto", "\"governi\""}} << false;
+    QTest::newRow("excluded word present") << 0 << caffe << Boxes{{"txtTesto", "governo -draghi"}} << false;
+    QTest::newRow("excluded word absent") << 0 << caffe << Boxes{{"txtTesto", "governo -monti"}} << true;
+    QTest::newRow("excluded word form") << 0 << caffe << Boxes{{"txtTesto", "draghi -governi"}} << false;
+    QTest::newRow("excluded phrase") << 0 << caffe << Boxes{{"txtTesto", "draghi -\"il governo\""}} << false;
+    QTest::newRow("only excluded words: the box counts as empty")
+        << 0 << caffe << Boxes{{"txtTesto", "-draghi"}, {"txtTitolo", "caffe"}} << true;
+    QTest::newRow("a lone minus is nothing") << 0 << caffe << Boxes{{"txtTesto", " - "}} << true;
+    QTest::newRow("punctuation only is nothing") << 0 << caffe << Boxes{{"txtTesto", ", ; *"}} << true;
+    QTest::newRow("date: its numbers in order")
+        << 0 << RawCard{field("DataPub", u"12/03/2021"_qs)} << Boxes{{"txtDataPub", "12/03/2021"}} << true;
+    QTest::newRow("date: numbers in another order")
+        << 0 << RawCard{field("DataPub", u"12/03/2021"_qs)} << Boxes{{"txtDataPub", "03/12/2021"}} << false;
+    QTest::newRow("leftovers after the zero byte")
+        << 0 << RawCard{rawField("Titolo", QByteArray("Verdi\0Rossi", 11))} << Boxes{{"txtTitolo", "rossi"}} << false;
+    QTest::newRow("a character the code page lacks, by its close equivalent")
+        << 0 << RawCard{field("Titolo", u"Bāku"_qs)} << Boxes{{"txtTitolo", u"baku"_qs}} << true;
+    QTest::newRow("ligature folded both ways")
+        << 1 << RawCard{field("Opere", u"Les Œuvres"_qs)} << Boxes{{"txtOpere", "oeuvres"}} << true;
+    QTest::newRow("authors memo, two boxes")
+        << 1 << RawCard{field("Autore", u"Manzoni"_qs), field("Opere", u"I promessi sposi"_qs)}
+        << Boxes{{"txtAutore", "manzoni"}, {"txtOpere", "sposi promessi"}} << true;
+    QTest::newRow("sources, second box misses") << 2 << RawCard{field("Testata", u"La Stampa"_qs)}
+                                                << Boxes{{"txtTestata", "stampa"}, {"txtCasa", "gedi"}} << false;
+}
+
+void TestSearch::extendedMatching() {
+    QFETCH(int, archive);
+    QFETCH(RawCard, card);
+    QFETCH(Boxes, boxes);
+    QFETCH(bool, found);
+    const SearchTable& table = tableOf(archive);
+    const QByteArray bytes = testcards::rawCard(*table.layout, card);
+    const ExtendedMatcher matcher(table, boxTexts(table, boxes));
+    QVERIFY(matcher.stemmerNotice().isEmpty());
+    QCOMPARE(matcher.matches(bytes.constData()), found);
+    QCOMPARE(reference::match(table, boxTexts(table, boxes), bytes), found);
+}
+
+void TestSearch::extendedWithoutStemmer() {
+    // An algorithm the library lacks stands for a stemmer that cannot be loaded: word forms are off,
+    // with a one-line notice, and everything else of the rule still holds.
+    const QByteArray card = testcards::rawCard(kArticolo, {field("Testo", u"Il governo del caffè"_qs)});
+    const auto matches = [&](const QString& key) {
+        const ExtendedMatcher matcher(kTrovaBibliografie, {"", "", "", "", "", "", key}, "nessuna-lingua");
+        return matcher.matches(card.constData());
+    };
+    const QString notice = ExtendedMatcher(kTrovaBibliografie, {}, "nessuna-lingua").stemmerNotice();
+    QVERIFY(!notice.isEmpty());
+    QVERIFY(!notice.contains(u'\n'));
+    QVERIFY(matches("caffe governo"));
+    QVERIFY(!matches("governi"));
+    QVERIFY(matches("gover*"));
+}
+
+void TestSearch::extendedFirstHit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("hit");
+    QTest::addColumn<int>("start");
+    QTest::newRow("word") << u"Il caffè sospeso"_qs << "caffe" << u"caffè"_qs << 3;
+    QTest::newRow("first of two words in field order")
+        << u"Il governo Draghi"_qs << "draghi governo" << u"governo"_qs << 3;
+    QTest::newRow("word form") << u"Nuovi governi, vecchi"_qs << "governo" << u"governi"_qs << 6;
+    QTest::newRow("elided parts") << u"Sul futuro dell’economia"_qs << "dell'economia" << u"dell’economia"_qs << 11;
+    QTest::newRow("phrase") << u"a  b\r\nc"_qs << "\"b c\"" << u"b\r\nc"_qs << 3;
+    QTest::newRow("ligature") << u"Straße"_qs << "strasse" << u"Straße"_qs << 0;
+    QTest::newRow("no hit") << u"Il caffè"_qs << "governo" << QString() << -1;
+}
+
+void TestSearch::extendedFirstHit() {
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QFETCH(QString, hit);
+    QFETCH(int, start);
+    const QByteArray card = testcards::rawCard(kArticolo, {field("Testo", text)});
+    const ExtendedMatcher matcher(kTrovaBibliografie, {"", "", "", "", "", "", key});
+    const FieldHit h = matcher.firstHit(card.constData(), 6);
+    QCOMPARE(h.start, start);
+    if (start >= 0)
+        QCOMPARE(text.mid(h.start, h.length), hit);
+    QVERIFY(!matcher.firstHit(card.constData(), 0).found()); // a blank box has no hit
+}
+
+void TestSearch::extendedAgreesWithReference() {
+    // Random cards made of words with accents, ligatures and apostrophes and of bytes of every value,
+    // searched with keys made of the same words in other spellings, with exclusions, phrases and
+    // prefixes: the core's matcher must agree with the plain rule above.
+    QRandomGenerator random(20261213);
+    const QStringList vocabulary{
+        u"governo"_qs, u"Governi"_qs,  u"città"_qs,      u"CITTA"_qs,    u"caffè"_qs,      u"Caffe"_qs,
+        u"economia"_qs, u"economiche"_qs, u"l’economia"_qs, u"dell'Acqua"_qs, u"elezione"_qs, u"ELEZIONI"_qs,
+        u"Œuvre"_qs,   u"straße"_qs,   u"Ærø"_qs,        u"Žižek"_qs,    u"naïve"_qs,      u"«Draghi»"_qs,
+        u"12/03/2021"_qs, u"Perché"_qs, u"perche"_qs,    u"l'altra"_qs,  u"2021"_qs};
+    const SearchTable& table = kTrovaBibliografie;
+    const int boxes[] = {0, 6, 7}; // a short field, the text, the synthesis
+    const auto randomBytes = [&](int n) {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += cp1252::toChar(static_cast<unsigned char>(random.bounded(256)));
+        return s;
+    };
+    const auto word = [&]() { return vocabulary[int(random.bounded(vocabulary.size()))]; };
+    const auto separator = [&]() -> QString {
+        switch (random.bounded(6)) {
+        case 0:
+            return randomBytes(1);
+        case 1:
+            return u"\r\n"_qs;
+        case 2:
+            return u"  "_qs;
+        case 3:
+            return u"’"_qs;
+        default:
+            return u" "_qs;
+        }
+    };
+    QSet<int> seen;
+    int found = 0;
+    int missed = 0;
+    for (int round = 0; round < 1500; ++round) {
+        QByteArray card = blankCard(kArticolo);
+        for (int b : boxes) {
+            const FieldSpec& f = *table.boxes[size_t(b)].field;
+            QString text;
+            const int words = int(random.bounded(f.width > 300 ? 40 : 8));
+            for (int w = 0; w < words; ++w)
+                text += (random.bounded(4) == 0 ? randomBytes(1 + int(random.bounded(4))) : word()) + separator();
+            const QByteArray bytes = cp1252::fromUnicode(text).left(f.width);
+            for (char c : bytes)
+                seen.insert(static_cast<unsigned char>(c));
+            card.replace(f.offset, bytes.size(), bytes);
+        }
+        QStringList texts(kCriterionBoxCount);
+        for (int k = 0, keys = 1 + int(random.bounded(2)); k < keys; ++k) {
+            QString key;
+            for (int t = 0, terms = 1 + int(random.bounded(3)); t < terms; ++t) {
+                QString term = random.bounded(5) == 0 ? randomBytes(1 + int(random.bounded(3))) : word();
+                switch (random.bounded(8)) {
+                case 0:
+                    term = u'-' + term;
+                    break;
+                case 1:
+                    term = u'"' + term + u' ' + word() + u'"';
+                    break;
+                case 2:
+                    term = term.left(1 + int(random.bounded(term.size()))) + u'*';
+                    break;
+                default:
+                    break;
+                }
+                key += term + (random.bounded(3) == 0 ? u"  "_qs : u" "_qs);
+            }
+            texts[boxes[random.bounded(3)]] = key;
+        }
+        const ExtendedMatcher matcher(table, texts);
+        const bool expected = reference::match(table, texts, card);
+        if (matcher.matches(card.constData()) != expected)
+            QFAIL(qPrintable(QStringLiteral("round %1: keys %2").arg(round).arg(texts.join(u'|'))));
+        (expected ? found : missed)++;
+    }
+    QCOMPARE(seen.size(), 256); // every byte value took part
+    QVERIFY(found > 100);
+    QVERIFY(missed > 100);
+}
+
+void TestSearch::extendedScan() {
+    // The extended rule runs in the same scan; the archive functions keep the specified rule unless
+    // told otherwise.
+    const QString path = m_dir.filePath("2024.art");
+    QByteArray bytes;
+    bytes += testcards::rawCard(kArticolo, {field("Titolo", u"Il caffè sospeso"_qs)});
+    bytes += testcards::rawCard(kArticolo, {field("Titolo", u"Caffe e governo"_qs)});
+    bytes += testcards::rawCard(kArticolo, {field("Titolo", u"Il tè"_qs)});
+    QVERIFY(writeFile(path, bytes));
+    std::vector<FoundCard> found;
+    QVERIFY(searchArchive(path, kTrovaBibliografie, {"caffe"}, SearchRule::Extended, found));
+    QCOMPARE(numbersOf(found), (QList<qint64>{2, 1}));
+    QCOMPARE(numbersOf(foundIn(path, kTrovaBibliografie, {"caffe"})), QList<qint64>{2});
+    QCOMPARE(filledBoxes(kTrovaBibliografie, {"-caffe", " ", "x"}, SearchRule::Extended), 1);
+    QCOMPARE(filledBoxes(kTrovaBibliografie, {"-caffe", " ", "x"}, SearchRule::Specified), 2);
+}
+
+void TestSearch::hitExcerpts_data() {
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<Boxes>("boxes");
+    QTest::addColumn<QString>("excerpt");
+    QTest::newRow("specified: the key as typed") << false << Boxes{{"txtTesto", "DRAGHI"}}
+                                                 << u"Il governo [Draghi] e l’economia."_qs;
+    QTest::newRow("extended: the word form") << true << Boxes{{"txtTesto", "governi"}}
+                                             << u"Il [governo] Draghi e l’economia."_qs;
+    QTest::newRow("a field the line does not show comes first")
+        << true << Boxes{{"txtTitolo", "caffe"}, {"txtTesto", "economia"}} << u"Il governo Draghi e l’[economia]."_qs;
+    QTest::newRow("a field the line shows when no other has a key")
+        << true << Boxes{{"txtTitolo", "caffe"}} << u"Il [caffè] sospeso"_qs;
+    QTest::newRow("no box") << true << Boxes{} << QString();
+    QTest::newRow("long field cut around the hit, line breaks as one blank")
+        << false << Boxes{{"txtSintesi", "mezzo"}}
+        << u"\u2026"_qs + QString(57, u'a') + u"[mezzo]"_qs + u" "_qs + QString(55, u'b') + u"\u2026"_qs;
+}
+
+void TestSearch::hitExcerpts() {
+    QFETCH(bool, extended);
+    QFETCH(Boxes, boxes);
+    QFETCH(QString, excerpt);
+    const QByteArray card = testcards::rawCard(
+        kArticolo, {field("Titolo", u"Il caffè sospeso"_qs), field("Testo", u"Il governo Draghi e l’economia."_qs),
+                    rawField("Sintesi", QByteArray(80, 'a') + "mezzo\r\n" + QByteArray(80, 'b'))});
+    const HitExcerpts excerpts(kTrovaBibliografie, boxTexts(kTrovaBibliografie, boxes),
+                               extended ? SearchRule::Extended : SearchRule::Specified);
+    QCOMPARE(excerpts.of(card.constData()), excerpt);
+}
+
+void TestSearch::yearArchives() {
+    QTemporaryDir dir;
+    for (const char* name : {"2025.art", "2019.art", "Autori.pro", "12345.art", "2020.ART", "2021.art.bak"})
+        QVERIFY(writeFile(dir.filePath(name), {}));
+    QVERIFY(QDir(dir.path()).mkdir("2018.art")); // named like a year: the search tells what it is
+    QCOMPARE(yearArchivesIn(dir.path()), (QList<int>{2018, 2019, 2025}));
 }
 
 void TestSearch::listingLines_data() {

@@ -17,6 +17,7 @@
 #include "shell/navigation.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,6 +126,10 @@ private slots:
     void search_data();
     void search();
     void listingLinesAndFont();
+    void extendedSearchRemembered();
+    void extendedSearch_data();
+    void extendedSearch();
+    void specifiedRuleWithTheOptionOff();
     void articlesSearchTheEditorsYear();
     void missingArchiveCreatedEmpty();
     void unreadableArchive();
@@ -330,6 +335,105 @@ void TestSearch::listingLinesAndFont() {
     QCOMPARE(w.list()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(w.list()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QTRY_VERIFY(w.list()->horizontalScrollBar()->maximum() > 0);
+}
+
+void TestSearch::extendedSearchRemembered() {
+    OpenWindow first(SearchOpening::Autori);
+    auto* estesa = first.find<QCheckBox>("chkRicercaEstesa");
+    QVERIFY(estesa && estesa->isVisible());
+    QVERIFY(!estesa->isChecked()); // a window's first opening keeps the specified rule
+    QVERIFY(!estesa->accessibleName().isEmpty());
+    const QString specified = first.find<QLabel>("lblRigo04")->text();
+
+    // Reached from the last box with Tab and switched on with Space, as a keyboard user would.
+    QLineEdit* last = first.box(kAutoriBoxes[9]);
+    last->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), last);
+    pressKey(last, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), estesa);
+    pressKey(estesa, Qt::Key_Space);
+    QVERIFY(estesa->isChecked());
+    const QStringList rule = SearchWindow::instructions(SearchRule::Extended);
+    QCOMPARE(first.find<QLabel>("lblRigo04")->text(), rule[0]);
+    QCOMPARE(first.find<QLabel>("lblRigo05")->text(), rule[1]);
+    QCOMPARE(first.find<QLabel>("lblRigo06")->text(), rule[2]);
+    QVERIFY(rule[0].contains(QStringLiteral("qualsiasi ordine")));
+    QVERIFY(rule[1].contains(QStringLiteral("governo, governi")));
+    QTest::mouseClick(first.find("btnAnnulla"), Qt::LeftButton);
+
+    // The next window of any archive opens with it on, and so does the next start: the choice is in
+    // the side file beside the program, not in any archive.
+    OpenWindow second(SearchOpening::Testate);
+    QVERIFY(second.find<QCheckBox>("chkRicercaEstesa")->isChecked());
+    QCOMPARE(second.find<QLabel>("lblRigo04")->text(), rule[0]);
+    QVERIFY(readFile(fixture->file("Ricerca.ini")).contains("Estesa=1"));
+    QVERIFY(!QFileInfo::exists(fixture->file("Autori.pro")));
+
+    // Switched off again: the specified lines come back, and stay for the next window.
+    QTest::mouseClick(second.find("chkRicercaEstesa"), Qt::LeftButton);
+    QCOMPARE(second.find<QLabel>("lblRigo04")->text(), specified);
+    OpenWindow third(SearchOpening::Bibliografie);
+    QVERIFY(!third.find<QCheckBox>("chkRicercaEstesa")->isChecked());
+}
+
+void TestSearch::extendedSearch_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("titles"); // in list order
+    QTest::addColumn<QString>("conta");
+
+    QTest::newRow("caffe finds caffè") << "txtTitolo" << "caffe" << QStringList{"Il caffè sospeso"} << "1";
+    QTest::newRow("two words in one order")
+        << "txtTesto" << "governo draghi" << QStringList{"Il caffè sospeso", "La crisi"} << "1";
+    QTest::newRow("two words in the other order")
+        << "txtTesto" << "draghi governo" << QStringList{"Il caffè sospeso", "La crisi"} << "1";
+    QTest::newRow("a quoted phrase") << "txtTesto" << "\"governo draghi\"" << QStringList{"Il caffè sospeso"} << "1";
+    QTest::newRow("an excluded word") << "txtTesto" << "draghi -crisi" << QStringList{"Il caffè sospeso"} << "1";
+    QTest::newRow("governi finds governo") << "txtTesto" << "governi" << QStringList{"Il caffè sospeso", "La crisi"}
+                                           << "1";
+    QTest::newRow("only an excluded word counts as empty")
+        << "txtTesto" << "-draghi" << QStringList{"Il caffè sospeso", "L'economia", "La crisi"} << "0";
+}
+
+void TestSearch::extendedSearch() {
+    QFETCH(QString, box);
+    QFETCH(QString, key);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, conta);
+    QVERIFY(writeFile(fixture->file("2024.art"),
+                      textCard(kArticolo, {{"Titolo", "Il caffè sospeso"}, {"Testo", "Il governo Draghi giura."}}) +
+                          textCard(kArticolo, {{"Titolo", "L'economia"}, {"Testo", "Nessun esecutivo."}}) +
+                          textCard(kArticolo, {{"Titolo", "La crisi"}, {"Testo", "Draghi lascia: crisi di governo."}})));
+    setYear(fixture->file("2024.art"));
+    OpenWindow w(SearchOpening::Bibliografie);
+    QTest::mouseClick(w.find("chkRicercaEstesa"), Qt::LeftButton);
+    QVERIFY(w.find<QCheckBox>("chkRicercaEstesa")->isChecked());
+    w.box(qPrintable(box))->setFocus();
+    QTest::keyClicks(w.box(qPrintable(box)), key);
+    QCOMPARE(w.box(qPrintable(box))->text(), key);
+    w.cerca();
+    QVERIFY(w.onResults());
+    QStringList listed;
+    for (const QString& line : w.lines())
+        listed << line.left(50).trimmed();
+    QCOMPARE(listed, titles);
+    QCOMPARE(w.find<QLabel>("lblConta")->text(), conta);
+    QCOMPARE(w.trovate(), QStringLiteral("Il presente riepilogo contiene %1 schede.").arg(titles.size()));
+}
+
+void TestSearch::specifiedRuleWithTheOptionOff() {
+    // The same archive and keys with the option off: the box text is found as typed.
+    QVERIFY(writeFile(fixture->file("2024.art"),
+                      textCard(kArticolo, {{"Titolo", "Il caffè sospeso"}, {"Testo", "Il governo Draghi giura."}})));
+    setYear(fixture->file("2024.art"));
+    for (const char* key : {"caffe", "draghi governo", "governi"}) {
+        OpenWindow w(SearchOpening::Bibliografie);
+        QVERIFY(!w.find<QCheckBox>("chkRicercaEstesa")->isChecked());
+        w.box(QByteArray(key).contains(' ') || QByteArray(key) == "governi" ? "txtTesto" : "txtTitolo")
+            ->setText(QLatin1String(key));
+        w.cerca();
+        QVERIFY2(w.lines().isEmpty(), key);
+    }
 }
 
 void TestSearch::articlesSearchTheEditorsYear() {

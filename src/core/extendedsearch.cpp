@@ -1,0 +1,233 @@
+#include "extendedsearch.h"
+
+#include "cardlayout.h"
+#include "codepage.h"
+#include "text.h"
+#include "wordfold.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string foldedBytes(const QString& typed) {
+    // A character the code page lacks stands for its close equivalent (ā -> a), as it would be stored.
+    const QByteArray bytes = cp1252::fromUnicode(typed);
+    std::string out;
+    out.reserve(size_t(bytes.size()));
+    for (char b : bytes)
+        out += wordfold::folded(static_cast<unsigned char>(b));
+    return out;
+}
+
+std::string collapsedBlanks(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (wordfold::isBlank(s[i])) {
+            if (out.empty() || out.back() != ' ')
+                out += ' ';
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<ExtendedTerm> parseExtendedBox(const QString& typed) {
+    const std::string s = foldedBytes(typed);
+    std::vector<ExtendedTerm> terms;
+    size_t i = 0;
+    while (i < s.size()) {
+        if (wordfold::isBlank(s[i])) {
+            ++i;
+            continue;
+        }
+        ExtendedTerm term;
+        if (s[i] == '-') {
+            term.excluded = true;
+            ++i;
+            if (i >= s.size() || wordfold::isBlank(s[i]))
+                continue; // a lone "-" excludes nothing
+        }
+        if (s[i] == '"') {
+            const size_t close = s.find('"', i + 1);
+            const size_t end = close == std::string::npos ? s.size() : close;
+            term.kind = ExtendedTerm::Kind::Phrase;
+            term.phrase = collapsedBlanks(std::string_view(s).substr(i + 1, end - i - 1));
+            i = close == std::string::npos ? s.size() : close + 1;
+            if (!term.phrase.empty() && term.phrase != " ")
+                terms.push_back(std::move(term));
+            continue;
+        }
+        size_t end = i;
+        while (end < s.size() && !wordfold::isBlank(s[end]) && s[end] != '"')
+            ++end;
+        const std::string_view token = std::string_view(s).substr(i, end - i);
+        i = end;
+        for (size_t w = 0; w < token.size();) {
+            if (!wordfold::isWordByte(token[w])) {
+                ++w;
+                continue;
+            }
+            size_t e = w;
+            while (e < token.size() && wordfold::isWordByte(token[e]))
+                ++e;
+            term.words.emplace_back(token.substr(w, e - w));
+            w = e;
+        }
+        term.lastIsPrefix = !term.words.empty() && token.back() == '*';
+        if (!term.words.empty())
+            terms.push_back(std::move(term));
+    }
+    return terms;
+}
+
+ExtendedMatcher::ExtendedMatcher(const SearchTable& table, const QStringList& boxTexts, const char* stemmerName)
+    : m_stemmer(std::make_unique<WordStemmer>(stemmerName)) {
+    for (int i = 0; i < kCriterionBoxCount; ++i) {
+        const std::vector<ExtendedTerm> parsed = parseExtendedBox(boxTexts.value(i));
+        if (std::none_of(parsed.begin(), parsed.end(), [](const ExtendedTerm& t) { return !t.excluded; }))
+            continue; // nothing to find: the box counts as empty
+        const FieldSpec& field = *table.boxes[size_t(i)].field;
+        Criterion c{i, field.offset, field.width, {}};
+        for (const ExtendedTerm& p : parsed) {
+            Term t{p.excluded, p.kind == ExtendedTerm::Kind::Phrase, {}, p.phrase};
+            for (size_t w = 0; w < p.words.size() && int(m_keys.size()) < kMaxExtendedKeys; ++w) {
+                const bool prefix = p.lastIsPrefix && w + 1 == p.words.size();
+                m_keys.push_back({prefix ? p.words[w] : m_stemmer->stem(p.words[w]), prefix});
+                t.keys.push_back(int(m_keys.size()) - 1);
+            }
+            if (!t.phrase && t.keys.size() != p.words.size())
+                continue; // past the last key: dropped whole
+            c.terms.push_back(std::move(t));
+        }
+        ++m_filled;
+        m_criteria.push_back(std::move(c));
+    }
+    std::stable_sort(m_criteria.begin(), m_criteria.end(),
+                     [](const Criterion& x, const Criterion& y) { return x.width < y.width; });
+}
+
+ExtendedMatcher::~ExtendedMatcher() = default;
+
+void ExtendedMatcher::scanField(const char* field, int width) const {
+    const int length = storedLength(field, width);
+    m_text.clear();
+    m_source.clear();
+    m_word.clear();
+    m_wordEnd.clear();
+    m_wordKeys.clear();
+    bool inWord = false;
+    for (int i = 0; i < length; ++i) {
+        const std::string_view f = wordfold::folded(static_cast<unsigned char>(field[i]));
+        for (char c : f) {
+            if (wordfold::isBlank(c)) {
+                if (!m_text.empty() && m_text.back() == ' ')
+                    continue;
+                c = ' ';
+            }
+            const bool word = wordfold::isWordByte(c);
+            if (word && !inWord)
+                m_word.push_back(std::uint32_t(m_text.size()));
+            else if (!word && inWord)
+                m_wordEnd.push_back(std::uint32_t(m_text.size()));
+            inWord = word;
+            m_text += c;
+            m_source.push_back(i);
+        }
+    }
+    if (inWord)
+        m_wordEnd.push_back(std::uint32_t(m_text.size()));
+    for (size_t w = 0; w < m_word.size(); ++w)
+        m_wordKeys.push_back(keysOfWord(std::string_view(m_text).substr(m_word[w], m_wordEnd[w] - m_word[w])));
+}
+
+std::uint64_t ExtendedMatcher::keysOfWord(std::string_view word) const {
+    const auto it = m_seen.find(std::string(word));
+    if (it != m_seen.end())
+        return it->second;
+    std::uint64_t bits = 0;
+    std::string stem;
+    bool stemmed = false;
+    for (size_t k = 0; k < m_keys.size(); ++k) {
+        const Key& key = m_keys[k];
+        if (key.prefix) {
+            if (word.substr(0, key.text.size()) == key.text)
+                bits |= std::uint64_t(1) << k;
+            continue;
+        }
+        if (!stemmed) {
+            stem = m_stemmer->stem(word);
+            stemmed = true;
+        }
+        if (stem == key.text)
+            bits |= std::uint64_t(1) << k;
+    }
+    m_seen.emplace(std::string(word), bits);
+    return bits;
+}
+
+bool ExtendedMatcher::termAt(const Term& term, size_t firstWord) const {
+    if (firstWord + term.keys.size() > m_word.size())
+        return false;
+    for (size_t j = 0; j < term.keys.size(); ++j)
+        if (!(m_wordKeys[firstWord + j] >> term.keys[j] & 1))
+            return false;
+    return true;
+}
+
+bool ExtendedMatcher::holds(const Term& term) const {
+    if (term.phrase)
+        return m_text.find(term.text) != std::string::npos;
+    for (size_t w = 0; w < m_word.size(); ++w)
+        if (termAt(term, w))
+            return true;
+    return false;
+}
+
+bool ExtendedMatcher::matches(const char* card) const {
+    for (const Criterion& c : m_criteria) {
+        scanField(card + c.offset, c.width);
+        for (const Term& t : c.terms)
+            if (holds(t) == t.excluded)
+                return false;
+    }
+    return true;
+}
+
+FieldHit ExtendedMatcher::firstHit(const char* card, int box) const {
+    const auto c = std::find_if(m_criteria.begin(), m_criteria.end(), [&](const Criterion& x) { return x.box == box; });
+    if (c == m_criteria.end())
+        return {};
+    scanField(card + c->offset, c->width);
+    size_t bestStart = std::string::npos, bestEnd = 0;
+    for (const Term& t : c->terms) {
+        if (t.excluded)
+            continue;
+        size_t start = std::string::npos, end = 0;
+        if (t.phrase) {
+            start = m_text.find(t.text);
+            end = start + t.text.size();
+        } else {
+            for (size_t w = 0; w < m_word.size(); ++w)
+                if (termAt(t, w)) {
+                    start = m_word[w];
+                    end = m_wordEnd[w + t.keys.size() - 1];
+                    break;
+                }
+        }
+        if (start == std::string::npos)
+            return {}; // the box does not match this card
+        if (start < bestStart) {
+            bestStart = start;
+            bestEnd = end;
+        }
+    }
+    if (bestStart == std::string::npos || bestEnd <= bestStart)
+        return {};
+    FieldHit hit;
+    hit.start = m_source[bestStart];
+    hit.length = m_source[bestEnd - 1] + 1 - hit.start;
+    return hit;
+}
