@@ -76,40 +76,6 @@ const QString& userName() {
     return name;
 }
 
-QByteArray fileHeader(int cardSize) {
-    QByteArray header(kFileHeaderSize, '\0');
-    header.replace(0, 8, QByteArray(kFileMagic, 8));
-    put<quint32>(header, 8, kVersion);
-    put<quint32>(header, 12, quint32(cardSize));
-    put<quint32>(header, 16, quint32(entrySize(cardSize)));
-    return header;
-}
-
-// Opens the journal without following a link in its place and without waiting on a pipe; anything but
-// a regular file is refused. `missing` tells a journal that does not exist (only when not creating).
-bool openJournal(const QString& path, bool create, int* fd, bool* missing, QString* error) {
-    *missing = false;
-    const int flags = create ? O_RDWR | O_CREAT : O_RDONLY;
-    const int opened = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (opened < 0) {
-        const int err = errno;
-        if (err == ENOENT && !create) {
-            *missing = true;
-            return true;
-        }
-        return fail(error, path, err == ELOOP ? "is a symbolic link" : "cannot open", err);
-    }
-    struct stat st {};
-    if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : (errno ? errno : EINVAL);
-        ::close(opened);
-        return fail(error, path, "not a regular file", err);
-    }
-    ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
-    *fd = opened;
-    return true;
-}
-
 // Where the next entry goes (after the last whole one, over an entry cut short), given the journal's
 // size: -1 when the file has no whole header yet (a journal whose creation was cut short: it is
 // written anew). Refuses a header that is not that of a journal of cards of this size.
@@ -147,6 +113,40 @@ bool lastEntryBytes(int fd, const QString& path, int cardSize, QByteArray* bytes
 }
 
 } // namespace
+
+QByteArray fileHeader(int cardSize) {
+    QByteArray header(kFileHeaderSize, '\0');
+    header.replace(0, 8, QByteArray(kFileMagic, 8));
+    put<quint32>(header, 8, kVersion);
+    put<quint32>(header, 12, quint32(cardSize));
+    put<quint32>(header, 16, quint32(entrySize(cardSize)));
+    return header;
+}
+
+// Opens the journal without following a link in its place and without waiting on a pipe; anything but
+// a regular file is refused. `missing` tells a journal that does not exist (only when not creating).
+bool openJournal(const QString& path, bool create, int* fd, bool* missing, QString* error) {
+    *missing = false;
+    const int flags = create ? O_RDWR | O_CREAT : O_RDONLY;
+    const int opened = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (opened < 0) {
+        const int err = errno;
+        if (err == ENOENT && !create) {
+            *missing = true;
+            return true;
+        }
+        return fail(error, path, err == ELOOP ? "is a symbolic link" : "cannot open", err);
+    }
+    struct stat st {};
+    if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : (errno ? errno : EINVAL);
+        ::close(opened);
+        return fail(error, path, "not a regular file", err);
+    }
+    ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+    *fd = opened;
+    return true;
+}
 
 QString pathFor(const QString& archivePath) {
     return archivePath + QStringLiteral(".storia");

@@ -42,6 +42,13 @@ struct Entry {
     QByteArray after;
 };
 
+// The journal's file header, for cards of `cardSize`.
+QByteArray fileHeader(int cardSize);
+// Opens a journal for reading, or with `create` for writing (created where missing), without following
+// a link in its place; anything but a regular file is refused. `missing` tells a journal that does not
+// exist when not creating (then true, and no descriptor).
+bool openJournal(const QString& journalPath, bool create, int* fd, bool* missing, QString* error);
+
 // The entry's bytes as they go into the file, with this workstation, user and time.
 QByteArray encodeEntry(qint64 card, const QByteArray& before, const QByteArray& after);
 // The entry read back; false when the bytes are not a whole entry of cards of `cardSize` whose
