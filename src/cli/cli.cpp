@@ -55,10 +55,14 @@ Opzioni:
   --password-file FILE         legge la password dalla prima riga di FILE (- per lo standard input);
                                FILE può essere anche una pipe, come <(comando)
   --number                     search: il numero della scheda e una tabulazione prima di ogni riga
-  --json                       search, show: schede intere come oggetti JSON
+  --json                       search, show: schede intere come oggetti JSON; history: una riga
+                               JSON per versione (Versione, Data, Ora, Postazione, Utente, Inizio)
   --extended                   search: la ricerca estesa (accenti, ordine e forme delle parole)
   --context                    search: dopo una tabulazione in fondo alla riga, il testo intorno al
                                primo punto trovato, con la parte trovata fra [ e ]
+  --previous K                 show: la K-esima versione precedente della scheda invece di quella
+                               attuale (1: quella prima dell'ultimo salvataggio)
+  --keep N                     compact-history: le versioni precedenti da tenere per ogni scheda
   --format xls|csv|json        export: il formato del file
   --output FILE                export: il file da scrivere (- o nessuno: lo standard output);
                                il file viene sostituito solo a scrittura completata e non è mai
@@ -66,6 +70,10 @@ Opzioni:
                                Guida.pdf, Foliarium, foliarium-cli) né una cartella o un dispositivo
   --help                       questo aiuto
   --version                    la versione
+
+Ogni salvataggio che sovrascrive una scheda ne conserva la versione precedente nel file ARCHIVIO.storia
+accanto all'archivio (Autori.pro.storia, 2024.art.storia): history le elenca, show --previous ne
+mostra una, compact-history riduce il file. Le finestre di Foliarium le ripristinano.
 
 L'uscita è in UTF-8 (la cartella di lavoro xls è in Windows-1252, come quella delle finestre).
 I campi di CSV e JSON sono quelli dell'intera scheda, come registrati, preceduti da Numero; nei testi
@@ -79,7 +87,7 @@ Stato di uscita:
   1  check: almeno un file è da controllare
   2  password errata: nulla è stato letto
   3  riga di comando errata (comando, opzione, archivio, campo o numero sconosciuti)
-  4  cartella, archivio, scheda o file di uscita non disponibili (assenti o illeggibili),
+  4  cartella, archivio, scheda, versione o file di uscita non disponibili (assenti o illeggibili),
      oppure l'archivio delle password è danneggiato
 )";
 

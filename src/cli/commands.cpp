@@ -11,7 +11,9 @@ const Command* const kCommands[] = {
     &kCheckCommand,
     &kSearchCommand,
     &kShowCommand,
+    &kHistoryCommand,
     &kExportCommand,
+    &kCompactHistoryCommand,
 };
 
 } // namespace

@@ -21,6 +21,8 @@ enum CommandOption : unsigned {
     kFileOptions = 4,  // --format and --output
     kExtendedOption = 8, // --extended
     kContextOption = 16, // --context
+    kPreviousOption = 32, // --previous
+    kKeepOption = 64,     // --keep
 };
 
 struct Command {
@@ -43,5 +45,7 @@ extern const Command kCheckCommand;
 extern const Command kSearchCommand;
 extern const Command kShowCommand;
 extern const Command kExportCommand;
+extern const Command kHistoryCommand;
+extern const Command kCompactHistoryCommand;
 
 } // namespace cli

@@ -5,6 +5,7 @@
 
 #include "core/programfolder.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -75,6 +76,10 @@ Options parseOptions(const QStringList& args) {
             o.format = value();
         else if (name == QLatin1String("--output"))
             o.output = value();
+        else if (name == QLatin1String("--previous"))
+            o.previous = value();
+        else if (name == QLatin1String("--keep"))
+            o.keep = value();
         else if (name == QLatin1String("--number"))
             flag(o.number);
         else if (name == QLatin1String("--json"))
@@ -127,6 +132,10 @@ Request requestOf(const Options& o) {
         usageError(QStringLiteral("--extended vale solo per %1").arg(commandsTaking(kExtendedOption)));
     if (o.context && !(takes & kContextOption))
         usageError(QStringLiteral("--context vale solo per %1").arg(commandsTaking(kContextOption)));
+    if (o.previous && !(takes & kPreviousOption))
+        usageError(QStringLiteral("--previous vale solo per %1").arg(commandsTaking(kPreviousOption)));
+    if (o.keep && !(takes & kKeepOption))
+        usageError(QStringLiteral("--keep vale solo per %1").arg(commandsTaking(kKeepOption)));
     if (o.context && o.json)
         usageError(QStringLiteral("--context e --json non vanno insieme"));
     return r;
@@ -176,6 +185,51 @@ void requireArchive(const Archive& archive) {
     if (!S_ISREG(st.st_mode))
         unavailable(QStringLiteral("al posto dell'archivio %1 c'è una cartella o un altro oggetto che non è un file")
                         .arg(archive.path()));
+}
+
+qint64 cardNumberOf(const QString& word) {
+    bool ok = false;
+    const qint64 n = word.toLongLong(&ok);
+    if (!ok || n < 1)
+        usageError(QStringLiteral("numero di scheda non valido: %1").arg(word));
+    return n;
+}
+
+int countOf(const QString& option, const QString& word, int least) {
+    bool ok = false;
+    const int n = word.toInt(&ok);
+    if (!ok || n < least)
+        usageError(QStringLiteral("valore non valido per %1: %2 (un numero intero da %3 in su)")
+                       .arg(option, word)
+                       .arg(least));
+    return n;
+}
+
+QByteArray readCard(const Archive& archive, qint64 number) {
+    requireArchive(archive);
+    QByteArray card;
+    RecordFile file;
+    QString cause;
+    if (!file.open(archive.path(), archive.layout().size, OpenMode::ReadExisting, &cause))
+        unavailable(archiveFailure(archive, cause));
+    const qint64 count = file.count(&cause);
+    if (count < 0)
+        unavailable(archiveFailure(archive, cause));
+    if (number > count)
+        unavailable(QStringLiteral("l'archivio %1 ha %2: la scheda %3 non c'è")
+                        .arg(archive.fileName, countText(count, "scheda", "schede"))
+                        .arg(number));
+    if (!file.seek(number - 1, &cause) || !file.read(card, &cause))
+        unavailable(archiveFailure(archive, cause));
+    return card;
+}
+
+QString dateText(qint64 msecs) {
+    return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString timeText(qint64 msecs) {
+    return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString archiveFailure(const Archive& archive, const QString& cause) {

@@ -24,6 +24,8 @@ struct Options {
     std::optional<QString> passwordFile;
     std::optional<QString> format;
     std::optional<QString> output;
+    std::optional<QString> previous; // show: the earlier version to show
+    std::optional<QString> keep;     // compact-history: the versions kept per card
     bool number = false;
     bool json = false;
     bool extended = false; // search: the extended rule
@@ -46,7 +48,9 @@ struct Request {
     const Command* command = nullptr;
     std::optional<Archive> archive;
     QStringList boxTexts; // search: the criterion boxes' texts
-    qint64 number = 0;    // show
+    qint64 number = 0;    // show, history
+    int previous = 0;     // show: the K-th earlier version (0: the card as it stands)
+    int keep = -1;        // compact-history
     QString format;       // export: "xls", "csv", "json"
     QString output = QStringLiteral("-");
     bool withNumbers = false;
@@ -76,6 +80,18 @@ void requireArguments(const Options& options, qsizetype count, const char* usage
 // An archive a command reads must be there, and be a regular file: the tool never creates one and
 // never follows a link.
 void requireArchive(const Archive& archive);
+
+// The card number argument N of show and history: a whole number from 1.
+qint64 cardNumberOf(const QString& word);
+// A count given to an option (--previous, --keep): a whole number from `least`.
+int countOf(const QString& option, const QString& word, int least);
+
+// Card `number` of the archive, read without writing anything; gives up with status 4 when the archive
+// cannot be read or has no such card.
+QByteArray readCard(const Archive& archive, qint64 number);
+// The time of a save as the tool shows it, in local time: "13/12/2026" and "05:52:50".
+QString dateText(qint64 msecs);
+QString timeText(qint64 msecs);
 
 // The line for an archive that could not be read.
 QString archiveFailure(const Archive& archive, const QString& cause);

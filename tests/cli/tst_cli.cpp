@@ -12,6 +12,7 @@
 #include "support/testfiles.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,6 +21,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,6 +100,7 @@ private slots:
     void searchAgreesWithSearchEngine();
     void searchExtendedOverYears();
     void showCard();
+    void historyOfSavedCard();
     void exportCsvAndJsonReadBackByPython();
     void exportToFileReplacesItWhole();
     void exportOverProgramRefused();
@@ -154,7 +158,9 @@ void TestCli::helpListsCommandsAndStatuses() {
     const QString help = QString::fromUtf8(r.out);
     for (const char* word : {"check", "search ARCHIVIO CAMPO=CHIAVE", "show ARCHIVIO N", "--format xls|csv|json",
                              "--folder", "--password-file", "--number", "--json", "--output", "Stato di uscita",
-                             "preceduto da un apostrofo", "come \\xHH", "pipe"})
+                             "preceduto da un apostrofo", "come \\xHH", "pipe",
+                             "history ARCHIVIO N", "show ARCHIVIO N --previous K", "compact-history ARCHIVIO --keep N",
+                             "--previous K", "--keep N", "ARCHIVIO.storia"})
         QVERIFY2(help.contains(QLatin1String(word)), word);
     for (int status = 0; status <= 4; ++status)
         QVERIFY(help.contains(QRegularExpression(QStringLiteral("\\n  %1  \\S").arg(status))));
@@ -551,6 +557,88 @@ void TestCli::showCard() {
     QCOMPARE(o.value("Desc03").toString(), QString());
 }
 
+// A card saved over three times, as the editors save it: history lists its earlier versions newest
+// first, show --previous shows each whole, and compact-history keeps the last of them.
+void TestCli::historyOfSavedCard() {
+    const auto author = [](const QByteArray& name, const QByteArray& judgement) {
+        return rawCard(kAutore, {{"Autore", name}, {"Giudizio", judgement}});
+    };
+    QVERIFY(writeFile(file("Autori.pro"), author("Uno", "g") + author(latin(u"Verga, prima stesura"), "g0")));
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    for (const QByteArray& judgement : {QByteArray("g1"), QByteArray("g2"), QByteArray("g3")}) {
+        RecordFile archive;
+        QVERIFY(archive.open(file("Autori.pro"), kAutoreSize) && archive.seek(1));
+        QVERIFY(archive.write(author(latin(u"Verga ") + judgement, judgement)));
+    }
+    const QString host = QSysInfo::machineHostName();
+    const QString day = QDateTime::fromMSecsSinceEpoch(before).toString(QStringLiteral("dd/MM/yyyy"));
+
+    Run r = cli({QStringLiteral("history"), QStringLiteral("autori"), QStringLiteral("2")});
+    QCOMPARE(r.status, 0);
+    QStringList lines = r.outLines();
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QStringLiteral("Scheda 2 di Autori.pro: 3 versioni precedenti"));
+    const QStringList openings{QStringLiteral("Verga g2"), QStringLiteral("Verga g1"),
+                               QStringLiteral("Verga, prima stesura")};
+    for (int k = 1; k <= 3; ++k) {
+        const QStringList columns = lines[k].split(QLatin1Char('\t'));
+        QCOMPARE(columns.size(), 6);
+        QCOMPARE(columns[0], QString::number(k));
+        QCOMPARE(columns[1], day);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(columns[2]).hasMatch());
+        QCOMPARE(columns[3], host);
+        QCOMPARE(columns[5], openings[k - 1]);
+    }
+
+    r = cli({QStringLiteral("history"), QStringLiteral("--json"), QStringLiteral("autori"), QStringLiteral("2")});
+    QCOMPARE(r.status, 0);
+    lines = r.outLines();
+    QCOMPARE(lines.size(), 3);
+    for (int k = 1; k <= 3; ++k) {
+        const QJsonObject o = QJsonDocument::fromJson(lines[k - 1].toUtf8()).object();
+        QCOMPARE(o.value("Versione").toInt(), k);
+        QCOMPARE(o.value("Data").toString(), day);
+        QCOMPARE(o.value("Postazione").toString(), host);
+        QCOMPARE(o.value("Inizio").toString(), openings[k - 1]);
+    }
+
+    for (int k = 1; k <= 3; ++k) {
+        r = cli({QStringLiteral("show"), QStringLiteral("autori"), QStringLiteral("2"), QStringLiteral("--previous"),
+                 QString::number(k)});
+        QCOMPARE(r.status, 0);
+        lines = r.outLines();
+        QVERIFY2(lines[0].startsWith(QStringLiteral("Scheda 2 di Autori.pro, versione precedente %1: sostituita il %2 alle ")
+                                         .arg(k)
+                                         .arg(day)),
+                 qPrintable(lines[0]));
+        QVERIFY(lines.contains(QStringLiteral("Autore: ") + openings[k - 1]));
+        QVERIFY(lines.contains(QStringLiteral("Giudizio: g%1").arg(3 - k)));
+    }
+    r = cli({QStringLiteral("show"), QStringLiteral("--json"), QStringLiteral("autori"), QStringLiteral("2"),
+             QStringLiteral("--previous=3")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(QJsonDocument::fromJson(r.out).object().value("Giudizio").toString(), QStringLiteral("g0"));
+    // the card as it stands, untouched by all of this
+    r = cli({QStringLiteral("show"), QStringLiteral("autori"), QStringLiteral("2")});
+    QVERIFY(r.outLines().contains(QStringLiteral("Giudizio: g3")));
+
+    r = cli({QStringLiteral("compact-history"), QStringLiteral("autori"), QStringLiteral("--keep"), QStringLiteral("1")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.outLines().value(0).left(62),
+             QStringLiteral("Autori.pro.storia: 3 versioni precedenti prima, 1 versione ora"));
+    r = cli({QStringLiteral("history"), QStringLiteral("autori"), QStringLiteral("2")});
+    QCOMPARE(r.outLines().size(), 2);
+    QVERIFY(r.outLines()[1].endsWith(QStringLiteral("\tVerga g2")));
+    r = cli({QStringLiteral("show"), QStringLiteral("autori"), QStringLiteral("2"), QStringLiteral("--previous"),
+             QStringLiteral("2")});
+    QCOMPARE(r.status, 4);
+    QCOMPARE(r.errLines(), QStringList{QStringLiteral(
+                               "foliarium-cli: la scheda 2 di Autori.pro ha 1 versione precedente: la versione 2 non c'è")});
+    r = cli({QStringLiteral("history"), QStringLiteral("autori"), QStringLiteral("1")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.outLines(), QStringList{QStringLiteral("Scheda 1 di Autori.pro: nessuna versione precedente")});
+}
+
 void TestCli::exportCsvAndJsonReadBackByPython() {
     // Values that CSV must quote (comma, quote, line breaks) and JSON must escape (quote, backslash,
     // control character), and letters outside ASCII.
@@ -838,6 +926,19 @@ void TestCli::errorsAreOneLine_data() {
         << "{folder}/unins000.dll è un file del programma";
     QTest::newRow("export without format") << QStringList{"export", "autori"} << 3 << "manca --format";
     QTest::newRow("option of another command") << QStringList{"check", "--json"} << 3 << "--json vale solo";
+    QTest::newRow("history of no card") << QStringList{"history", "autori", "3"} << 4
+                                        << "l'archivio Autori.pro ha 2 schede: la scheda 3 non c'è";
+    QTest::newRow("no earlier version") << QStringList{"show", "autori", "2", "--previous", "1"} << 4
+                                        << "la scheda 2 di Autori.pro non ha versioni precedenti";
+    QTest::newRow("previous 0") << QStringList{"show", "autori", "2", "--previous", "0"} << 3
+                                << "valore non valido per --previous: 0";
+    QTest::newRow("previous of a search") << QStringList{"search", "autori", "Autore=x", "--previous=1"} << 3
+                                          << "--previous vale solo per show";
+    QTest::newRow("compact without keep") << QStringList{"compact-history", "autori"} << 3 << "manca --keep N";
+    QTest::newRow("keep below 0") << QStringList{"compact-history", "autori", "--keep", "-1"} << 3
+                                  << "valore non valido per --keep: -1";
+    QTest::newRow("keep of a history") << QStringList{"history", "autori", "1", "--keep", "1"} << 3
+                                       << "--keep vale solo per compact-history";
 }
 
 void TestCli::errorsAreOneLine() {

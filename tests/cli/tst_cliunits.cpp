@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +56,8 @@ private slots:
     void checkClosingLine();
     void linkInArchivePlaceNotFollowed_data();
     void linkInArchivePlaceNotFollowed();
+    void journalLinkNotFollowed_data();
+    void journalLinkNotFollowed();
     void outputRefused_data();
     void outputRefused();
     void outputNeverExecutable();
@@ -99,15 +102,33 @@ void TestCliUnits::requestOfCommandLine_data() {
         << "2024.art numbers ,,,rossi ,Sole,,,,,";
     QTest::newRow("show") << QStringList{"show", "--json", "testate", "12"} << "show"
                           << "Testate.pro json 12";
+    QTest::newRow("show, an earlier version") << QStringList{"show", "autori", "3", "--previous", "2"} << "show"
+                                              << "Autori.pro text 3 previous 2";
+    QTest::newRow("history") << QStringList{"history", "--json", "2024", "7"} << "history"
+                             << "2024.art json 7";
+    QTest::newRow("compact-history") << QStringList{"compact-history", "--keep=0", "testate"} << "compact-history"
+                                     << "Testate.pro keep 0";
+    QTest::newRow("history without number") << QStringList{"history", "autori"} << ""
+                                            << "argomenti mancanti: foliarium-cli history ARCHIVIO N";
+    QTest::newRow("--previous not a number") << QStringList{"show", "autori", "1", "--previous", "uno"} << ""
+                                             << "valore non valido per --previous: uno (un numero intero da 1 in su)";
+    QTest::newRow("--previous elsewhere") << QStringList{"history", "autori", "1", "--previous", "1"} << ""
+                                          << "--previous vale solo per show";
+    QTest::newRow("--keep without value") << QStringList{"compact-history", "autori", "--keep"} << ""
+                                          << "l'opzione --keep vuole un valore";
+    QTest::newRow("--json for compact-history") << QStringList{"compact-history", "autori", "--keep", "1", "--json"}
+                                                << ""
+                                                << "--json vale solo per search, show e history (per export: "
+                                                   "--format json)";
     QTest::newRow("export, inline format in capitals")
         << QStringList{"export", "AUTORI", "--format=CSV", "--output", "a.csv"} << "export"
         << "Autori.pro csv a.csv";
     QTest::newRow("no command") << QStringList{} << ""
-                                << "manca il comando (check, search, show, export)";
+                                << "manca il comando (check, search, show, history, export, compact-history)";
     QTest::newRow("--number elsewhere") << QStringList{"show", "--number", "autori", "1"} << ""
                                         << "--number vale solo per search";
     QTest::newRow("--json elsewhere") << QStringList{"export", "autori", "--format", "csv", "--json"} << ""
-                                      << "--json vale solo per search e show (per export: --format json)";
+                                      << "--json vale solo per search, show e history (per export: --format json)";
     QTest::newRow("--output elsewhere") << QStringList{"search", "autori", "--output", "x"} << ""
                                         << "--format e --output valgono solo per export";
     QTest::newRow("--number and --json") << QStringList{"search", "--number", "--json", "autori"} << ""
@@ -169,8 +190,12 @@ void TestCliUnits::requestOfCommandLine() {
         if (request.context)
             words << QStringLiteral("context");
     }
-    if (command == QLatin1String("show"))
+    if (command == QLatin1String("show") || command == QLatin1String("history"))
         words << QLatin1String(request.json ? "json" : "text") << QString::number(request.number);
+    if (request.previous > 0)
+        words << QStringLiteral("previous") << QString::number(request.previous);
+    if (command == QLatin1String("compact-history"))
+        words << QStringLiteral("keep") << QString::number(request.keep);
     if (command == QLatin1String("export"))
         words << request.format << request.output;
     QCOMPARE(words.join(QLatin1Char(' ')), detail);
@@ -269,6 +294,9 @@ void TestCliUnits::linkInArchivePlaceNotFollowed_data() {
     QTest::newRow("show") << QStringList{"show", "autori", "1"} << 4 << refused;
     QTest::newRow("search") << QStringList{"search", "autori"} << 4 << refused;
     QTest::newRow("export") << QStringList{"export", "autori", "--format", "json"} << 4 << refused;
+    QTest::newRow("history") << QStringList{"history", "autori", "1"} << 4 << refused;
+    QTest::newRow("show --previous") << QStringList{"show", "autori", "1", "--previous", "1"} << 4 << refused;
+    QTest::newRow("compact-history") << QStringList{"compact-history", "autori", "--keep", "1"} << 4 << refused;
 }
 
 void TestCliUnits::linkInArchivePlaceNotFollowed() {
@@ -283,6 +311,32 @@ void TestCliUnits::linkInArchivePlaceNotFollowed() {
     QCOMPARE(r.status, status);
     QVERIFY2(QString::fromUtf8(status == 1 ? r.out : r.err).contains(message), (r.out + r.err).constData());
     QVERIFY(!r.out.contains("fuori"));
+}
+
+// A link in the place of the card journal is not followed: the history commands name it and leave both
+// the link and the file it leads to as they were.
+void TestCliUnits::journalLinkNotFollowed_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("history") << QStringList{"history", "autori", "1"};
+    QTest::newRow("show --previous") << QStringList{"show", "autori", "1", "--previous", "1"};
+    QTest::newRow("compact-history") << QStringList{"compact-history", "autori", "--keep", "0"};
+}
+
+void TestCliUnits::journalLinkNotFollowed() {
+    QFETCH(QStringList, args);
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Uno"}})));
+    const QString target = outside(QStringLiteral("elsewhere.storia"));
+    const QByteArray elsewhere("not a journal, and not to be touched");
+    QVERIFY(writeFile(target, elsewhere));
+    QVERIFY(QFile::link(target, file("Autori.pro.storia")));
+    const Ran r = run(args);
+    QCOMPARE(r.status, 4);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.startsWith("foliarium-cli: impossibile ") && r.err.contains("Autori.pro.storia") &&
+                 r.err.count('\n') == 1,
+             r.err.constData());
+    QVERIFY(QFileInfo(file("Autori.pro.storia")).isSymLink());
+    QCOMPARE(readFile(target), elsewhere);
 }
 
 void TestCliUnits::outputRefused_data() {
