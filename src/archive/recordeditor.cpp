@@ -1,5 +1,6 @@
 #include "recordeditor.h"
 
+#include "core/cardhistory.h"
 #include "core/io.h"
 #include "core/recordfile.h"
 #include "core/text.h"
@@ -7,6 +8,7 @@
 #include "shell/messages.h"
 #include "shell/navigation.h"
 #include "shell/picture.h"
+#include "versionswindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -49,6 +52,12 @@ const QString RecordEditor::kWaitingForLock =
 const QString RecordEditor::kSaveAbandoned =
     QStringLiteral("Salvataggio annullato: l'archivio era in uso su un'altra postazione. La scheda corrente non è "
                    "stata salvata in archivio.");
+const QString RecordEditor::kNoVersionsNewCard =
+    QStringLiteral("La scheda corrente non è ancora stata inserita in archivio: non ha versioni precedenti.");
+const QString RecordEditor::kNoVersions = QStringLiteral(
+    "La scheda corrente non ha versioni precedenti: non è stata modificata dopo essere stata inserita in archivio.");
+const QString RecordEditor::kVersionRestored =
+    QStringLiteral("Versione precedente ripristinata: salvare la scheda per conservarla in archivio.");
 const QString RecordEditor::kChangedElsewhere =
     QStringLiteral("Attenzione: questa scheda è stata modificata da un'altra postazione dopo essere stata "
                    "visualizzata.\r\n\r\nSi vuole sovrascriverla con i dati presenti a video?");
@@ -436,6 +445,15 @@ void RecordEditor::buildToolStrip() {
     m_posizione->setGeometry(576, 34, 47, 24);
     m_posizione->setAlignment(Qt::AlignCenter);
     m_posizione->setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Bold));
+
+    // The card's earlier versions: a small picture above the card number, and Ctrl+H.
+    const QString versioniHint = QStringLiteral("Visualizza le versioni precedenti della scheda corrente (Ctrl+H).");
+    QWidget* versioni = addFieldButton("cmdVersioni", "editor_versioni.svg", 592, 17, versioniHint);
+    versioni->resize(16, 16);
+    versioni->setToolTip(versioniHint);
+    connect(static_cast<QAbstractButton*>(versioni), &QAbstractButton::clicked, this, &RecordEditor::cmdVersioniClick);
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(shortcut, &QShortcut::activated, this, &RecordEditor::cmdVersioniClick);
 }
 
 QWidget* RecordEditor::addFieldButton(const char* control, const char* picture, int x, int y, const QString& hint) {
@@ -515,6 +533,35 @@ void RecordEditor::setPosition(qint64 number) {
 }
 
 // ---- commands
+
+void RecordEditor::cmdVersioniClick() {
+    const qint64 number = labelNumber(positionText());
+    if (number <= 0) {
+        showMessage(this, MessageKind::Information, kNoVersionsNewCard);
+        return;
+    }
+    QList<cardhistory::Version> versions;
+    QString cause;
+    if (!cardhistory::versions(archivePath(), layout().size, number, &versions, &cause)) {
+        io::logFailure(cause);
+        showMessage(this, MessageKind::Error, kArchiveFailure);
+        return;
+    }
+    if (versions.isEmpty()) {
+        showMessage(this, MessageKind::Information, kNoVersions);
+        return;
+    }
+    auto* window = new TfrmVersioni(layout(), m_design.fields, number, std::move(versions), this);
+    // The version goes into the form under the card's number; the bytes the save compares with the
+    // file stay those of the card as shown, so saving it is an ordinary overwrite.
+    connect(window, &TfrmVersioni::restore, this, [this, number](const QByteArray& card) {
+        const QByteArray shown = m_shownCard;
+        showCard(card, number);
+        m_shownCard = shown;
+        setLiveText(m_panInfo, kVersionRestored);
+    });
+    window->open();
+}
 
 void RecordEditor::AzzeraScheda() {
     for (const EditorField& f : m_design.fields)

@@ -70,6 +70,9 @@ public:
     static const QString kChangedElsewhere;
     static const QString kWaitingForLock;
     static const QString kSaveAbandoned;
+    static const QString kNoVersionsNewCard;
+    static const QString kNoVersions;
+    static const QString kVersionRestored;
 
 public slots:
     void AzzeraScheda();
@@ -80,6 +83,8 @@ public slots:
     void cmdAvantiClick();
     void cmdUltimoClick();
     void cmdEsciClick();
+    // Opens "Versioni precedenti della scheda" on the card shown (versionswindow.h); Ctrl+H.
+    void cmdVersioniClick();
     // Commands whose windows belong to other parts of the program: the editors call the handlers
     // start-up installs (editorcommands.h, searchopening.h, shell/help.h).
     virtual void cmdTrovaClick() {}
