@@ -56,6 +56,7 @@ TfrmVersioni::TfrmVersioni(const CardLayout& layout, std::span<const EditorField
                                                   cardhistory::opening(m_layout, v.card)});
         item->setToolTip(2, v.user.isEmpty() ? v.workstation : QStringLiteral("%1 (%2)").arg(v.workstation, v.user));
     }
+    m_list->header()->setAccessibleName(QStringLiteral("Colonne delle versioni precedenti"));
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_list->header()->setStretchLastSection(true);
 

@@ -2,6 +2,7 @@
 // use carries an accessible name, in every long-lived window and in the search windows; labels and
 // titles that change tell the screen reader what the screen shows now.
 #include "archive/recordeditor.h"
+#include "archive/versionswindow.h"
 #include "documents/allegacartella.h"
 #include "documents/cartella.h"
 #include "documents/crearrtf.h"
@@ -110,6 +111,23 @@ private slots:
         TfrmCreaRTF dialog(w.autori);
         QVERIFY(!dialog.accessibleName().isEmpty());
         QCOMPARE(unnamedControls(&dialog), QStringList());
+    }
+    // "Versioni precedenti della scheda", and the command that opens it in each editor.
+    void versionsWindow() {
+        ProgramFixture program;
+        static constexpr EditorField fields[] = {{"txtAutore", "Nome autore:", 0, 0, 10, 10, false},
+                                                 {"txtBiografia", "Biografia:", 0, 0, 10, 10, true}};
+        TfrmVersioni window(kAutore, fields, 1, {cardhistory::Version{0, QStringLiteral("pc"), QString(), blankCard(kAutore)}},
+                            program.windows().autori);
+        QCOMPARE(window.accessibleName(), QStringLiteral("Versioni precedenti della scheda"));
+        QCOMPARE(unnamedControls(&window), QStringList());
+        const LongLivedWindows& w = program.windows();
+        for (QWidget* editor : {w.autori, w.testate, w.bibliografie}) {
+            QWidget* command = child(editor, "cmdVersioni");
+            QVERIFY(command);
+            QVERIFY(!command->accessibleName().isEmpty());
+            QVERIFY(command->toolTip().contains(QLatin1String("Ctrl+H")));
+        }
     }
     void helpWindows() {
         ProgramFixture program;
