@@ -24,15 +24,15 @@ Status run(const Request& r, Console& console) {
     cardhistory::Compaction done;
     QString cause;
     if (!cardhistory::compact(archive.path(), archive.layout().size, r.keep, &done, &cause))
-        unavailable(QStringLiteral("impossibile ridurre le versioni precedenti di %1 (%2)").arg(archive.fileName, cause));
+        unavailable(
+            QStringLiteral("impossibile ridurre le versioni precedenti di %1 (%2)").arg(archive.fileName, cause));
     const QString journal = archive.fileName + QStringLiteral(".storia");
     QString text;
     if (done.bytesBefore == 0)
         text = QStringLiteral("%1: nessuna versione precedente\n").arg(archive.fileName);
     else
         text = QStringLiteral("%1: %2 prima, %3 ora (%4 byte, prima %5)\n")
-                   .arg(journal,
-                        countText(done.entriesBefore, "versione precedente", "versioni precedenti"),
+                   .arg(journal, countText(done.entriesBefore, "versione precedente", "versioni precedenti"),
                         countText(done.entriesAfter, "versione", "versioni"))
                    .arg(done.bytesAfter)
                    .arg(done.bytesBefore);

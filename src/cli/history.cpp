@@ -44,10 +44,9 @@ Status run(const Request& r, Console& console) {
     } else {
         QString text = QStringLiteral("Scheda %1 di %2: %3\n")
                            .arg(r.number)
-                           .arg(archive.fileName,
-                                versions.isEmpty()
-                                    ? QStringLiteral("nessuna versione precedente")
-                                    : countText(versions.size(), "versione precedente", "versioni precedenti"));
+                           .arg(archive.fileName, versions.isEmpty() ? QStringLiteral("nessuna versione precedente")
+                                                                     : countText(versions.size(), "versione precedente",
+                                                                                 "versioni precedenti"));
         for (qsizetype k = 0; k < versions.size(); ++k) {
             const cardhistory::Version& v = versions[k];
             const QStringList columns{QString::number(k + 1),

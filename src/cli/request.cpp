@@ -199,9 +199,8 @@ int countOf(const QString& option, const QString& word, int least) {
     bool ok = false;
     const int n = word.toInt(&ok);
     if (!ok || n < least)
-        usageError(QStringLiteral("valore non valido per %1: %2 (un numero intero da %3 in su)")
-                       .arg(option, word)
-                       .arg(least));
+        usageError(
+            QStringLiteral("valore non valido per %1: %2 (un numero intero da %3 in su)").arg(option, word).arg(least));
     return n;
 }
 

@@ -32,13 +32,14 @@ Status run(const Request& r, Console& console) {
                             .arg(number)
                             .arg(archive.fileName, cause));
         if (versions.isEmpty())
-            unavailable(QStringLiteral("la scheda %1 di %2 non ha versioni precedenti").arg(number).arg(archive.fileName));
+            unavailable(
+                QStringLiteral("la scheda %1 di %2 non ha versioni precedenti").arg(number).arg(archive.fileName));
         if (r.previous > versions.size())
-            unavailable(QStringLiteral("la scheda %1 di %2 ha %3: la versione %4 non c'è")
-                            .arg(number)
-                            .arg(archive.fileName,
-                                 countText(versions.size(), "versione precedente", "versioni precedenti"))
-                            .arg(r.previous));
+            unavailable(
+                QStringLiteral("la scheda %1 di %2 ha %3: la versione %4 non c'è")
+                    .arg(number)
+                    .arg(archive.fileName, countText(versions.size(), "versione precedente", "versioni precedenti"))
+                    .arg(r.previous));
         const cardhistory::Version& version = versions[r.previous - 1];
         card = version.card;
         title = QStringLiteral("Scheda %1 di %2, versione precedente %3: sostituita il %4 alle %5 da %6 (%7)\n")

@@ -156,11 +156,11 @@ void TestCli::helpListsCommandsAndStatuses() {
     QCOMPARE(r.status, 0);
     QVERIFY(r.err.isEmpty());
     const QString help = QString::fromUtf8(r.out);
-    for (const char* word : {"check", "search ARCHIVIO CAMPO=CHIAVE", "show ARCHIVIO N", "--format xls|csv|json",
-                             "--folder", "--password-file", "--number", "--json", "--output", "Stato di uscita",
-                             "preceduto da un apostrofo", "come \\xHH", "pipe",
-                             "history ARCHIVIO N", "show ARCHIVIO N --previous K", "compact-history ARCHIVIO --keep N",
-                             "--previous K", "--keep N", "ARCHIVIO.storia"})
+    for (const char* word :
+         {"check", "search ARCHIVIO CAMPO=CHIAVE", "show ARCHIVIO N", "--format xls|csv|json", "--folder",
+          "--password-file", "--number", "--json", "--output", "Stato di uscita", "preceduto da un apostrofo",
+          "come \\xHH", "pipe", "history ARCHIVIO N", "show ARCHIVIO N --previous K",
+          "compact-history ARCHIVIO --keep N", "--previous K", "--keep N", "ARCHIVIO.storia"})
         QVERIFY2(help.contains(QLatin1String(word)), word);
     for (int status = 0; status <= 4; ++status)
         QVERIFY(help.contains(QRegularExpression(QStringLiteral("\\n  %1  \\S").arg(status))));
@@ -607,10 +607,11 @@ void TestCli::historyOfSavedCard() {
                  QString::number(k)});
         QCOMPARE(r.status, 0);
         lines = r.outLines();
-        QVERIFY2(lines[0].startsWith(QStringLiteral("Scheda 2 di Autori.pro, versione precedente %1: sostituita il %2 alle ")
-                                         .arg(k)
-                                         .arg(day)),
-                 qPrintable(lines[0]));
+        QVERIFY2(
+            lines[0].startsWith(QStringLiteral("Scheda 2 di Autori.pro, versione precedente %1: sostituita il %2 alle ")
+                                    .arg(k)
+                                    .arg(day)),
+            qPrintable(lines[0]));
         QVERIFY(lines.contains(QStringLiteral("Autore: ") + openings[k - 1]));
         QVERIFY(lines.contains(QStringLiteral("Giudizio: g%1").arg(3 - k)));
     }
@@ -622,7 +623,8 @@ void TestCli::historyOfSavedCard() {
     r = cli({QStringLiteral("show"), QStringLiteral("autori"), QStringLiteral("2")});
     QVERIFY(r.outLines().contains(QStringLiteral("Giudizio: g3")));
 
-    r = cli({QStringLiteral("compact-history"), QStringLiteral("autori"), QStringLiteral("--keep"), QStringLiteral("1")});
+    r = cli(
+        {QStringLiteral("compact-history"), QStringLiteral("autori"), QStringLiteral("--keep"), QStringLiteral("1")});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.outLines().value(0).left(62),
              QStringLiteral("Autori.pro.storia: 3 versioni precedenti prima, 1 versione ora"));
@@ -632,8 +634,9 @@ void TestCli::historyOfSavedCard() {
     r = cli({QStringLiteral("show"), QStringLiteral("autori"), QStringLiteral("2"), QStringLiteral("--previous"),
              QStringLiteral("2")});
     QCOMPARE(r.status, 4);
-    QCOMPARE(r.errLines(), QStringList{QStringLiteral(
-                               "foliarium-cli: la scheda 2 di Autori.pro ha 1 versione precedente: la versione 2 non c'è")});
+    QCOMPARE(r.errLines(),
+             QStringList{QStringLiteral(
+                 "foliarium-cli: la scheda 2 di Autori.pro ha 1 versione precedente: la versione 2 non c'è")});
     r = cli({QStringLiteral("history"), QStringLiteral("autori"), QStringLiteral("1")});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.outLines(), QStringList{QStringLiteral("Scheda 1 di Autori.pro: nessuna versione precedente")});
@@ -932,8 +935,8 @@ void TestCli::errorsAreOneLine_data() {
                                         << "la scheda 2 di Autori.pro non ha versioni precedenti";
     QTest::newRow("previous 0") << QStringList{"show", "autori", "2", "--previous", "0"} << 3
                                 << "valore non valido per --previous: 0";
-    QTest::newRow("previous of a search") << QStringList{"search", "autori", "Autore=x", "--previous=1"} << 3
-                                          << "--previous vale solo per show";
+    QTest::newRow("previous of a search")
+        << QStringList{"search", "autori", "Autore=x", "--previous=1"} << 3 << "--previous vale solo per show";
     QTest::newRow("compact without keep") << QStringList{"compact-history", "autori"} << 3 << "manca --keep N";
     QTest::newRow("keep below 0") << QStringList{"compact-history", "autori", "--keep", "-1"} << 3
                                   << "valore non valido per --keep: -1";

@@ -116,10 +116,10 @@ void TestCliUnits::requestOfCommandLine_data() {
                                           << "--previous vale solo per show";
     QTest::newRow("--keep without value") << QStringList{"compact-history", "autori", "--keep"} << ""
                                           << "l'opzione --keep vuole un valore";
-    QTest::newRow("--json for compact-history") << QStringList{"compact-history", "autori", "--keep", "1", "--json"}
-                                                << ""
-                                                << "--json vale solo per search, show e history (per export: "
-                                                   "--format json)";
+    QTest::newRow("--json for compact-history")
+        << QStringList{"compact-history", "autori", "--keep", "1", "--json"} << ""
+        << "--json vale solo per search, show e history (per export: "
+           "--format json)";
     QTest::newRow("export, inline format in capitals")
         << QStringList{"export", "AUTORI", "--format=CSV", "--output", "a.csv"} << "export"
         << "Autori.pro csv a.csv";

@@ -139,7 +139,7 @@ private slots:
     // the saves that follow add to it and are read back.
     void compactKeeps_data() {
         QTest::addColumn<int>("keep");
-        QTest::addColumn<int>("card2");  // versions of card 2 left
+        QTest::addColumn<int>("card2");   // versions of card 2 left
         QTest::addColumn<int>("entries"); // whole entries left in the file
         QTest::newRow("keep 0") << 0 << 0 << 0;
         QTest::newRow("keep 1") << 1 << 1 << 2;

@@ -117,7 +117,8 @@ private slots:
         ProgramFixture program;
         static constexpr EditorField fields[] = {{"txtAutore", "Nome autore:", 0, 0, 10, 10, false},
                                                  {"txtBiografia", "Biografia:", 0, 0, 10, 10, true}};
-        TfrmVersioni window(kAutore, fields, 1, {cardhistory::Version{0, QStringLiteral("pc"), QString(), blankCard(kAutore)}},
+        TfrmVersioni window(kAutore, fields, 1,
+                            {cardhistory::Version{0, QStringLiteral("pc"), QString(), blankCard(kAutore)}},
                             program.windows().autori);
         QCOMPARE(window.accessibleName(), QStringLiteral("Versioni precedenti della scheda"));
         QCOMPARE(unnamedControls(&window), QStringList());

@@ -170,6 +170,14 @@ private slots:
         QTest::keyClick(control(w, e.first), Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(f.messages.last().text, kNewCard);
         QVERIFY(!versionsWindow(w));
+        // the shortcut from a memo too: the memo does not take Ctrl+H for itself
+        auto* memo = w->findChild<QPlainTextEdit*>();
+        QVERIFY(memo);
+        const QString memoText = memo->toPlainText();
+        memo->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(memo, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(f.messages.count(), 2);
+        QCOMPARE(memo->toPlainText(), memoText);
         click(w, "cmdSalva");
         click(w, "cmdVersioni");
         QCOMPARE(f.messages.last().text, kNoVersions);
