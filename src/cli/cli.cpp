@@ -71,9 +71,9 @@ Opzioni:
   --help                       questo aiuto
   --version                    la versione
 
-Ogni salvataggio che sovrascrive una scheda ne conserva la versione precedente nel file ARCHIVIO.storia
-accanto all'archivio (Autori.pro.storia, 2024.art.storia): history le elenca, show --previous ne
-mostra una, compact-history riduce il file. Le finestre di Foliarium le ripristinano.
+Ogni salvataggio che sovrascrive una scheda ne conserva la versione precedente nel registro
+ARCHIVIO.storia accanto all'archivio (Autori.pro.storia, 2024.art.storia): history le elenca,
+show --previous ne mostra una, compact-history riduce il registro; le finestre le ripristinano.
 
 L'uscita è in UTF-8 (la cartella di lavoro xls è in Windows-1252, come quella delle finestre).
 I campi di CSV e JSON sono quelli dell'intera scheda, come registrati, preceduti da Numero; nei testi
