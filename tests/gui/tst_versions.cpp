@@ -5,6 +5,8 @@
 #include "editorhelpers.h"
 
 #include "archive/versionswindow.h"
+#include "cli/cli.h"
+#include "cli/console.h"
 #include "core/cardhistory.h"
 #include "core/cardjournal.h"
 
@@ -54,6 +56,17 @@ QList<QByteArray> journalCards(const QString& path, int size, qint64 number) {
     for (const auto& v : versions)
         cards.append(v.card);
     return cards;
+}
+
+// foliarium-cli run in-process on the program folder: its standard output.
+QByteArray cliOutput(const QString& folder, const QStringList& args) {
+    cli::BufferSink out;
+    cli::BufferSink err;
+    cli::Console console{out, err, -1,
+                         [](const QString&) { return std::optional<QString>(QStringLiteral("varcodiprovaok")); }};
+    const cli::Status status =
+        cli::run(QStringList{QStringLiteral("foliarium-cli"), QStringLiteral("--folder"), folder} + args, console);
+    return status == cli::kOk ? out.bytes() : "status " + QByteArray::number(int(status)) + ": " + err.bytes();
 }
 
 } // namespace
@@ -132,6 +145,18 @@ private slots:
         QCOMPARE(history.size(), 4);
         QCOMPARE(fieldText(history[0], *e.layout->fieldByControl(e.first)), names[3]);
         QCOMPARE(history[3], first);
+
+        // foliarium-cli lists the same card's history: four versions, the one restored from first.
+        const QString archive =
+            e.file.endsWith(QLatin1String(".art")) ? e.file.left(4) : e.file.section(QLatin1Char('.'), 0, 0);
+        const QStringList lines =
+            QString::fromUtf8(cliOutput(f.folder(), {QStringLiteral("history"), archive, QStringLiteral("1")}))
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QStringLiteral("Scheda 1 di %1: 4 versioni precedenti").arg(e.file));
+        QStringList openings;
+        for (const QString& line : lines.mid(1))
+            openings.append(line.section(QLatin1Char('\t'), 5));
+        QCOMPARE(openings, (QStringList{names[3], names[2], names[1], names[0]}));
     }
 
     // The picture beside the card number opens the window too; "Chiudi" and Esc close it and leave the
