@@ -101,6 +101,7 @@ private slots:
     void searchExtendedOverYears();
     void showCard();
     void historyOfSavedCard();
+    void compactHistoryWaitsForArchiveLock();
     void exportCsvAndJsonReadBackByPython();
     void exportToFileReplacesItWhole();
     void exportOverProgramRefused();
@@ -640,6 +641,37 @@ void TestCli::historyOfSavedCard() {
     r = cli({QStringLiteral("history"), QStringLiteral("autori"), QStringLiteral("1")});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.outLines(), QStringList{QStringLiteral("Scheda 1 di Autori.pro: nessuna versione precedente")});
+}
+
+// compact-history rewrites the journal only under the archive's lock: while another program holds it
+// (a save in progress elsewhere) the journal stays as it is, and the command finishes once it is released.
+void TestCli::compactHistoryWaitsForArchiveLock() {
+    QVERIFY(writeFile(file("Testate.pro"), rawCard(kTestata, {{"Testata", "Uno"}})));
+    for (const QByteArray& name : {QByteArray("Due"), QByteArray("Tre")}) {
+        RecordFile archive;
+        QVERIFY(archive.open(file("Testate.pro"), kTestataSize) &&
+                archive.write(rawCard(kTestata, {{"Testata", name}})));
+    }
+    const QByteArray journal = readFile(file("Testate.pro.storia"));
+    QCOMPARE(journal.size(), 32 + 2 * (128 + 2 * kTestataSize));
+    cli({QStringLiteral("check")}); // writes the password file the process below reads
+
+    auto holder = std::make_unique<RecordFile>();
+    QVERIFY(holder->open(file("Testate.pro"), kTestataSize));
+    auto lock = std::make_unique<RecordFile::Lock>(*holder);
+    QVERIFY(lock->held());
+    QProcess compact;
+    compact.start(m_cli, {QStringLiteral("--folder"), m_dir->path(), QStringLiteral("--password-file"),
+                          m_outside->filePath(QStringLiteral("password")), QStringLiteral("compact-history"),
+                          QStringLiteral("testate"), QStringLiteral("--keep"), QStringLiteral("0")});
+    QVERIFY(compact.waitForStarted());
+    QVERIFY(!compact.waitForFinished(700)); // waiting on the lock
+    QCOMPARE(readFile(file("Testate.pro.storia")), journal);
+    lock.reset();
+    holder.reset();
+    QVERIFY(compact.waitForFinished(60000));
+    QCOMPARE(compact.exitCode(), 0);
+    QCOMPARE(readFile(file("Testate.pro.storia")), journal.left(32));
 }
 
 void TestCli::exportCsvAndJsonReadBackByPython() {
