@@ -21,6 +21,7 @@ enum CommandOption : unsigned {
     kFileOptions = 4,  // --format and --output
     kExtendedOption = 8, // --extended
     kContextOption = 16, // --context
+    kKeepOption = 32,    // --keep
 };
 
 struct Command {
@@ -43,5 +44,6 @@ extern const Command kCheckCommand;
 extern const Command kSearchCommand;
 extern const Command kShowCommand;
 extern const Command kExportCommand;
+extern const Command kBackupCommand;
 
 } // namespace cli

@@ -75,6 +75,8 @@ Options parseOptions(const QStringList& args) {
             o.format = value();
         else if (name == QLatin1String("--output"))
             o.output = value();
+        else if (name == QLatin1String("--keep"))
+            o.keep = value();
         else if (name == QLatin1String("--number"))
             flag(o.number);
         else if (name == QLatin1String("--json"))
@@ -127,6 +129,8 @@ Request requestOf(const Options& o) {
         usageError(QStringLiteral("--extended vale solo per %1").arg(commandsTaking(kExtendedOption)));
     if (o.context && !(takes & kContextOption))
         usageError(QStringLiteral("--context vale solo per %1").arg(commandsTaking(kContextOption)));
+    if (o.keep && !(takes & kKeepOption))
+        usageError(QStringLiteral("--keep vale solo per %1").arg(commandsTaking(kKeepOption)));
     if (o.context && o.json)
         usageError(QStringLiteral("--context e --json non vanno insieme"));
     return r;

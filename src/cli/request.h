@@ -24,6 +24,7 @@ struct Options {
     std::optional<QString> passwordFile;
     std::optional<QString> format;
     std::optional<QString> output;
+    std::optional<QString> keep; // backup: how many backups stay
     bool number = false;
     bool json = false;
     bool extended = false; // search: the extended rule
@@ -53,6 +54,8 @@ struct Request {
     bool json = false;
     bool extended = false;
     bool context = false;
+    QString destination; // backup: the folder that receives it
+    int keep = 0;        // backup: 0 keeps every one
     // search over several yearly archives: "anni" (every one in the folder) or a range of years
     bool allYears = false;
     int fromYear = 0;

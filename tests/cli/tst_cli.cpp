@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +109,8 @@ private slots:
     void exportWorkbookAsTheExportWindowWritesIt();
     void errorsAreOneLine_data();
     void errorsAreOneLine();
+    void backupCopiesAndVerifies();
+    void backupKeepsLastOfItsOwn();
 
 private:
     Run cli(const QStringList& args, const QString& password = kPassword);
@@ -154,7 +157,8 @@ void TestCli::helpListsCommandsAndStatuses() {
     const QString help = QString::fromUtf8(r.out);
     for (const char* word : {"check", "search ARCHIVIO CAMPO=CHIAVE", "show ARCHIVIO N", "--format xls|csv|json",
                              "--folder", "--password-file", "--number", "--json", "--output", "Stato di uscita",
-                             "preceduto da un apostrofo", "come \\xHH", "pipe"})
+                             "preceduto da un apostrofo", "come \\xHH", "pipe", "backup DEST [--keep N]",
+                             "--keep N"})
         QVERIFY2(help.contains(QLatin1String(word)), word);
     for (int status = 0; status <= 4; ++status)
         QVERIFY(help.contains(QRegularExpression(QStringLiteral("\\n  %1  \\S").arg(status))));
@@ -838,6 +842,13 @@ void TestCli::errorsAreOneLine_data() {
         << "{folder}/unins000.dll è un file del programma";
     QTest::newRow("export without format") << QStringList{"export", "autori"} << 3 << "manca --format";
     QTest::newRow("option of another command") << QStringList{"check", "--json"} << 3 << "--json vale solo";
+    QTest::newRow("backup into a file") << QStringList{"backup", "{folder}/Autori.pro/copie"} << 4
+                                        << "copia di sicurezza non riuscita (";
+    QTest::newRow("backup keeping none") << QStringList{"backup", "/tmp", "--keep", "0"} << 3
+                                         << "--keep vuole un numero di copie da 1 in su: 0";
+    QTest::newRow("backup without destination") << QStringList{"backup"} << 3
+                                                 << "argomenti mancanti: foliarium-cli backup DEST [--keep N]";
+    QTest::newRow("--keep elsewhere") << QStringList{"check", "--keep=2"} << 3 << "--keep vale solo per backup";
 }
 
 void TestCli::errorsAreOneLine() {
@@ -860,4 +871,65 @@ void TestCli::errorsAreOneLine() {
 }
 
 QTEST_GUILESS_MAIN(TestCli)
+
+// A backup of a folder with archives, a journal, documents and attachments: status 0, the copy byte for
+// byte in DEST/Foliarium-..., what was copied and the verification on standard output; the program
+// folder as it was.
+void TestCli::backupCopiesAndVerifies() {
+    const QByteArray authors = rawCard(kAutore, {{"Autore", "Uno"}}) + rawCard(kAutore, {{"Autore", "Due"}});
+    QVERIFY(writeFile(file("Autori.pro"), authors));
+    QVERIFY(writeFile(file("2024.art"), rawCard(kArticolo, {{"Titolo", "T"}, {"Testo", "\x81"}})));
+    QVERIFY(writeFile(file("2024.art.storia"), "journal"));
+    QVERIFY(writeFile(file("Autori.xls"), "workbook"));
+    QVERIFY(QDir(m_dir->path()).mkpath("Documenti_Allegati"));
+    QVERIFY(writeFile(file("Documenti_Allegati/a.pdf"), "pdf"));
+    const QStringList before = folderState(m_dir->path());
+    const QString dest = m_outside->filePath(QStringLiteral("copie"));
+
+    const Run r = cli({QStringLiteral("backup"), dest});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.err.isEmpty());
+    const QStringList made = QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(made.size(), 1);
+    QVERIFY(QRegularExpression(QStringLiteral("^Foliarium-\\d{8}-\\d{6}$")).match(made[0]).hasMatch());
+    const QString copy = dest + QLatin1Char('/') + made[0];
+    QStringList expected = before;
+    expected.append(QStringLiteral("Foliarium-backup.txt"));
+    QStringList copied = folderState(copy);
+    copied.replaceInStrings(QRegularExpression(QStringLiteral("^Foliarium-backup.txt .*")),
+                            QStringLiteral("Foliarium-backup.txt"));
+    expected.sort();
+    QCOMPARE(copied, expected);
+    QCOMPARE(r.outLines(),
+             (QStringList{QStringLiteral("Copia di sicurezza in ") + copy,
+                          QStringLiteral("  2024.art: 1 scheda intera, con 2024.art.storia; da controllare, come "
+                                         "l'originale: 1 byte non definito in Windows-1252"),
+                          QStringLiteral("  Autori.pro: 2 schede intere"),
+                          QStringLiteral("  in tutto 6 file, %1 byte").arg(2 * kAutoreSize + kArticoloSize + 7 + 8 +
+                                                                           3 + QFileInfo(file("unins000.dll")).size()),
+                          QStringLiteral("Verifica riuscita (2 archivi): ogni archivio riletto dalla copia è identico "
+                                         "byte per byte a quanto letto, e il controllo come check vi trova solo "
+                                         "schede intere.")}));
+    QCOMPARE(folderState(m_dir->path()), before);
+}
+
+// --keep N: after the backup only the last N of the tool's own stay; a folder of the user's named like
+// a backup, without the marker file, stays too.
+void TestCli::backupKeepsLastOfItsOwn() {
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Uno"}})));
+    const QString dest = m_outside->filePath(QStringLiteral("copie"));
+    QVERIFY(QDir(dest).mkpath(QStringLiteral("Foliarium-20000101-000000")));
+    QVERIFY(writeFile(dest + QStringLiteral("/Foliarium-20000101-000000/nota.txt"), "mia"));
+    QStringList made;
+    for (int i = 0; i < 3; ++i) {
+        const Run r = cli({QStringLiteral("backup"), dest, QStringLiteral("--keep"), QStringLiteral("2")});
+        QCOMPARE(r.status, 0);
+        made.append(r.outLines().first().section(QLatin1Char('/'), -1));
+        if (i == 2)
+            QCOMPARE(r.outLines().last(), QStringLiteral("Rimossa la copia precedente ") + made.first());
+    }
+    QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{QStringLiteral("Foliarium-20000101-000000"), made[1], made[2]}));
+}
+
 #include "tst_cli.moc"

@@ -10,7 +10,9 @@
 #include "cli/failure.h"
 #include "cli/request.h"
 #include "cli/sink.h"
+#include "core/io.h"
 #include "core/listing.h"
+#include "support/cards.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,6 +62,8 @@ private slots:
     void outputNeverExecutable();
     void outputWriteFailureGivesSystemCause();
     void searchOverYears();
+    void backupFailureLeavesNoBackup_data();
+    void backupFailureLeavesNoBackup();
 
 private:
     Ran run(const QStringList& args, bool terminal = false);
@@ -103,7 +107,7 @@ void TestCliUnits::requestOfCommandLine_data() {
         << QStringList{"export", "AUTORI", "--format=CSV", "--output", "a.csv"} << "export"
         << "Autori.pro csv a.csv";
     QTest::newRow("no command") << QStringList{} << ""
-                                << "manca il comando (check, search, show, export)";
+                                << "manca il comando (check, search, show, export, backup)";
     QTest::newRow("--number elsewhere") << QStringList{"show", "--number", "autori", "1"} << ""
                                         << "--number vale solo per search";
     QTest::newRow("--json elsewhere") << QStringList{"export", "autori", "--format", "csv", "--json"} << ""
@@ -138,6 +142,14 @@ void TestCliUnits::requestOfCommandLine_data() {
                                           << "--extended vale solo per search";
     QTest::newRow("--context elsewhere") << QStringList{"export", "autori", "--format=csv", "--context"} << ""
                                          << "--context vale solo per search";
+    QTest::newRow("backup keeping three") << QStringList{"backup", "--keep", "3", "/media/copie"} << "backup"
+                                          << "/media/copie 3";
+    QTest::newRow("backup keeping every one") << QStringList{"backup", "/media/copie"} << "backup"
+                                              << "/media/copie 0";
+    QTest::newRow("backup keeping a word") << QStringList{"backup", "/media/copie", "--keep=tre"} << ""
+                                           << "--keep vuole un numero di copie da 1 in su: tre";
+    QTest::newRow("--keep for export") << QStringList{"export", "autori", "--format=csv", "--keep", "2"} << ""
+                                       << "--keep vale solo per backup";
     QTest::newRow("--context and --json") << QStringList{"search", "--context", "--json", "autori"} << ""
                                           << "--context e --json non vanno insieme";
 }
@@ -173,6 +185,8 @@ void TestCliUnits::requestOfCommandLine() {
         words << QLatin1String(request.json ? "json" : "text") << QString::number(request.number);
     if (command == QLatin1String("export"))
         words << request.format << request.output;
+    if (command == QLatin1String("backup"))
+        words << request.destination << QString::number(request.keep);
     QCOMPARE(words.join(QLatin1Char(' ')), detail);
 }
 
@@ -415,4 +429,42 @@ void TestCliUnits::searchOverYears() {
 }
 
 QTEST_GUILESS_MAIN(TestCliUnits)
+
+// A step of the backup that fails (a full disk in the middle of an archive or of an attachment, a flush
+// the disk refuses): status 4, one line that names the cause, nothing on standard output, and no folder
+// in DEST that looks like a finished backup; an earlier backup stays as it was.
+void TestCliUnits::backupFailureLeavesNoBackup_data() {
+    QTest::addColumn<qint64>("writeBytes");
+    QTest::addColumn<bool>("failFlush");
+    QTest::newRow("disk full in the archive") << qint64(kAutoreSize + 100) << false;
+    QTest::newRow("disk full in an attachment") << qint64(2 * kAutoreSize + 5000) << false;
+    QTest::newRow("flush refused") << qint64(-1) << true;
+}
+
+void TestCliUnits::backupFailureLeavesNoBackup() {
+    QFETCH(qint64, writeBytes);
+    QFETCH(bool, failFlush);
+    QVERIFY(writeFile(file("Autori.pro"), testcards::rawCard(kAutore, {{"Autore", "Uno"}}) +
+                                               testcards::rawCard(kAutore, {{"Autore", "Due"}})));
+    QVERIFY(QDir(m_dir->path()).mkpath("Documenti_Allegati"));
+    QVERIFY(writeFile(file("Documenti_Allegati/a.pdf"), QByteArray(100000, 'p')));
+    const QString dest = outside("copie");
+    QCOMPARE(run({"backup", dest}).status, 0);
+    const QStringList before = folderState(dest);
+
+    io::FaultPlan plan;
+    plan.writeBytesAllowed = writeBytes;
+    plan.failFlush = failFlush;
+    io::injectFaults(plan);
+    const Ran r = run({"backup", dest, "--keep", "1"});
+    io::clearFaults();
+    QCOMPARE(r.status, 4);
+    QVERIFY(r.out.isEmpty());
+    const QString err = QString::fromUtf8(r.err);
+    QCOMPARE(err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(err.startsWith(QStringLiteral("foliarium-cli: copia di sicurezza non riuscita (")), r.err.constData());
+    QVERIFY2(err.contains(QLatin1String(failFlush ? "cannot flush" : "No space left on device")), r.err.constData());
+    QCOMPARE(folderState(dest), before);
+}
+
 #include "tst_cliunits.moc"
