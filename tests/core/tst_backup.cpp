@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,29 +67,30 @@ QByteArray writerCard(int tag, char fill) {
     return card;
 }
 
-// Another workstation at work on Testate.pro: adds cards and saves earlier ones over, each write handed
-// to the system in small pieces, so that a copy not taken under the lock catches cards half written.
-int writer(const QString& path, int operations) {
+// Another workstation at work on Testate.pro until `stop` exists: adds a card, then saves three earlier
+// ones over, each write handed to the system in small pieces, so that a copy not taken under the lock
+// catches cards half written.
+int writer(const QString& path, const QString& stop) {
     io::FaultPlan plan;
     plan.skipFlush = true;
-    plan.writeChunk = 97;
+    plan.writeChunk = 61;
     io::injectFaults(plan);
     RecordFile file;
     if (!file.open(path, kTestataSize))
         return 2;
-    const qint64 start = file.count();
-    for (int i = 0; i < operations; ++i) {
-        if (i % 2 == 0) {
-            if (file.append(writerCard(int(start + i / 2), 'a')) < 0)
+    qint64 next = file.count();
+    for (int i = 0; !QFileInfo::exists(stop); ++i) {
+        if (i % 4 == 0) {
+            if (file.append(writerCard(int(next++), 'a')) < 0)
                 return 3;
         } else {
-            const qint64 index = (i / 2) % file.count();
+            const qint64 index = (i * 7) % file.count();
             QByteArray card;
             if (!file.seek(index) || !file.read(card))
                 return 4;
-            const char fill = card.at(card.indexOf('\0') + 1) == 'z' ? 'a' : char(card.at(card.indexOf('\0') + 1) + 1);
+            const char old = card.at(card.indexOf('\0') + 1);
             const int tag = QByteArray(card.constData() + 1).toInt();
-            if (!file.seek(index) || !file.write(writerCard(tag, fill)))
+            if (!file.seek(index) || !file.write(writerCard(tag, old == 'z' ? 'a' : char(old + 1))))
                 return 5;
         }
         if (i == 0) {
@@ -96,6 +99,29 @@ int writer(const QString& path, int operations) {
         }
     }
     return 0;
+}
+
+// A save caught in the middle: holds the archive's lock with the first half of card 3's new bytes
+// written, says "locked", and on a line from the test writes the rest and lets the lock go.
+int halfSaver(const QString& path) {
+    RecordFile file;
+    if (!file.open(path, kTestataSize))
+        return 2;
+    RecordFile::Lock lock(file);
+    if (!lock.held())
+        return 3;
+    const QByteArray card = writerCard(2, 'n');
+    if (!io::writeAll(file.handle(), card.constData(), card.size() / 2, 2 * kTestataSize))
+        return 4;
+    std::printf("locked\n");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 5;
+    return io::writeAll(file.handle(), card.constData() + card.size() / 2, card.size() - card.size() / 2,
+                        2 * kTestataSize + card.size() / 2)
+               ? 0
+               : 6;
 }
 
 } // namespace
@@ -107,6 +133,7 @@ private slots:
     void cleanup();
     void everyKindOfFileCopiedAndVerified();
     void archiveWrittenDuringBackupCopiedWhole();
+    void backupWaitsForSaveInProgress();
     void keepLetsGoOnlyItsOwnOlderBackups();
     void sameSecondGetsSuffix();
     void failedStepLeavesNoBackup_data();
@@ -214,9 +241,9 @@ void TestBackup::everyKindOfFileCopiedAndVerified() {
     QCOMPARE(QFileInfo(file("Testate.pro")).size(), sources.size() + 100);
 }
 
-// Another program adds cards to Testate.pro and saves earlier ones over while backups are made: every
-// copy holds whole cards only, each one as the writer wrote it, at least as many as before the
-// writer started, and passes the check.
+// Another program adds cards to Testate.pro and saves earlier ones over while thirty backups are made:
+// every copy holds whole cards only, each one as the writer wrote it, at least as many as the copy
+// before, and passes the check.
 void TestBackup::archiveWrittenDuringBackupCopiedWhole() {
     QByteArray start;
     for (int i = 0; i < 20; ++i)
@@ -226,12 +253,13 @@ void TestBackup::archiveWrittenDuringBackupCopiedWhole() {
     QVERIFY(writeFile(file("Documenti_Allegati/a.pdf"), QByteArray(100000, 'p')));
 
     QProcess worker;
-    worker.start(QCoreApplication::applicationFilePath(), {"--writer", file("Testate.pro"), "600"});
+    const QString stop = m_outside->filePath("stop");
+    worker.start(QCoreApplication::applicationFilePath(), {"--writer", file("Testate.pro"), stop});
     QVERIFY(worker.waitForReadyRead(60000));
     QCOMPARE(worker.readLine().trimmed(), QByteArray("started"));
     int backups = 0;
     qint64 previous = 20;
-    while (worker.state() != QProcess::NotRunning || backups == 0) {
+    while (backups < 30) {
         backup::Report report;
         QString error;
         QVERIFY2(backup::makeBackup(dest(), 2, &report, &error, kWhen.addSecs(backups)), qPrintable(error));
@@ -251,12 +279,36 @@ void TestBackup::archiveWrittenDuringBackupCopiedWhole() {
         const ArchiveHealth h = checkArchive(report.folder + "/Testate.pro", kTestata);
         QCOMPARE(h.state, ArchiveHealth::Checked);
         QCOMPARE(h.tailBytes, 0);
-        worker.waitForFinished(0);
     }
-    QVERIFY(worker.state() == QProcess::NotRunning || worker.waitForFinished(120000));
+    QVERIFY(writeFile(stop, "stop"));
+    QVERIFY(worker.waitForFinished(120000));
     QCOMPARE(worker.exitStatus(), QProcess::NormalExit);
     QCOMPARE(worker.exitCode(), 0);
-    qInfo("%d backups while the other program wrote", backups);
+}
+
+// A save holds the archive's lock with its card half written: the backup waits for the lock and copies
+// the card as saved; without the wait it would copy it half old, half new.
+void TestBackup::backupWaitsForSaveInProgress() {
+    QByteArray start;
+    for (int i = 0; i < 4; ++i)
+        start += writerCard(i, 'a');
+    QVERIFY(writeFile(file("Testate.pro"), start));
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(), {"--half-saver", file("Testate.pro")});
+    QVERIFY(holder.waitForReadyRead(60000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    backup::Report report;
+    QString error;
+    bool made = false;
+    std::thread backingUp([&] { made = backup::makeBackup(dest(), 0, &report, &error, kWhen); });
+    QTest::qWait(200); // time enough for a backup that does not wait to copy the half card
+    holder.write("go\n");
+    QVERIFY(holder.waitForFinished(60000));
+    backingUp.join();
+    QCOMPARE(holder.exitCode(), 0);
+    QVERIFY2(made, qPrintable(error));
+    QCOMPARE(readFile(report.folder + "/Testate.pro"), start.left(2 * kTestataSize) + writerCard(2, 'n') +
+                                                           start.mid(3 * kTestataSize));
 }
 
 // --keep lets go of the oldest backups of its own and nothing else: not a folder with a backup's name
@@ -364,8 +416,10 @@ void TestBackup::destinationInsideCopiedFolderRefused() {
 }
 
 int main(int argc, char** argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--half-saver") == 0)
+        return halfSaver(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && qstrcmp(argv[1], "--writer") == 0)
-        return writer(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
+        return writer(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QCoreApplication app(argc, argv);
     TestBackup test;
     return QTest::qExec(&test, argc, argv);
