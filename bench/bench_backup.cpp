@@ -116,8 +116,9 @@ int main(int argc, char** argv) {
         QDir(target).removeRecursively();
         QProcess::execute(QStringLiteral("sync"), {});
         timer.restart();
-        if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp -a \"$0\" \"$1\" && sync"),
-                                                     program, target}) != 0)
+        if (QProcess::execute(QStringLiteral("sh"),
+                              {QStringLiteral("-c"), QStringLiteral("cp -a \"$0\" \"$1\" && sync"), program, target}) !=
+            0)
             give_up("cp", target);
         cpBest = std::min(cpBest, double(timer.nsecsElapsed()) / 1e9);
         QDir(target).removeRecursively();

@@ -69,8 +69,7 @@ Status run(const Request& r, Console& console) {
     QString text = QStringLiteral("Copia di sicurezza in %1\n").arg(report.folder);
     for (const backup::ArchiveCopy& a : report.archives)
         text += archiveLine(a);
-    text += QStringLiteral("  in tutto %1, %2\n")
-                .arg(countText(report.files, "file", "file"), sizeText(report.bytes));
+    text += QStringLiteral("  in tutto %1, %2\n").arg(countText(report.files, "file", "file"), sizeText(report.bytes));
     for (const QString& skipped : report.skipped)
         text += QStringLiteral("  non copiato (collegamento o oggetto che non è un file): %1\n").arg(skipped);
     text += QStringLiteral("Verifica riuscita (%1): ogni archivio riletto dalla copia è identico byte per byte a "

@@ -215,7 +215,8 @@ bool Copier::copyArchive(const QString& name, const CardLayout& layout, QString*
     }
     if (!writeCopy(name, cards, archiveStat, error) || !readBack(name, cards, error))
         return false;
-    if (copy.journal && (!writeCopy(journalName, journal, journalStat, error) || !readBack(journalName, journal, error)))
+    if (copy.journal &&
+        (!writeCopy(journalName, journal, journalStat, error) || !readBack(journalName, journal, error)))
         return false;
     m_report->archives.push_back(copy);
     return true;
@@ -246,8 +247,8 @@ bool Copier::copyFolder(const QString& relative, const struct stat& st, QString*
     if (::mkdir(native(path).constData(), (st.st_mode & 07777) | 0700) != 0)
         return failWith(error, path, "cannot create the folder", errno);
     const QStringList names =
-        QDir(programFile(relative)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                              QDir::Name);
+        QDir(programFile(relative))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names)
         if (!isTemporary(name) && !copyEntry(relative + QLatin1Char('/') + name, error))
             return false;
@@ -376,9 +377,9 @@ bool makeBackup(const QString& destinationPath, int keep, Report* report, QStrin
         return refuse(error, destination, "cannot create the destination folder");
     // A destination inside a folder being copied would copy the copy into itself.
     const QString destCanonical = canonicalFolder(destination);
-    const QStringList top = QDir(programFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                                QDir::NoDotAndDotDot,
-                                                            QDir::Name);
+    const QStringList top =
+        QDir(programFolder())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : top) {
         if (!isWorkFolder(name))
             continue;

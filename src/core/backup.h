@@ -23,8 +23,8 @@ inline constexpr char kMarkerName[] = "Foliarium-backup.txt";
 inline constexpr char kMarkerHeader[] = "Foliarium: copia di sicurezza della cartella del programma, formato 1";
 
 struct ArchiveCopy {
-    QString name;       // "Autori.pro", "2024.art"
-    qint64 cards = 0;   // whole cards copied
+    QString name;         // "Autori.pro", "2024.art"
+    qint64 cards = 0;     // whole cards copied
     qint64 tailBytes = 0; // an incomplete tail a crash left in the original: not copied
     bool journal = false; // its card journal was copied too
     ArchiveHealth health; // the check of the copy

@@ -216,12 +216,11 @@ void TestBackup::everyKindOfFileCopiedAndVerified() {
     for (const char* name : {"Documenti_Allegati/ritaglio.pdf", "Autore_12/foto.jpg", "Autore_12/Lettere/1921.txt"})
         QVERIFY(QFile::copy(file(name), e + name));
     QStringList copied = tree(report.folder);
-    QVERIFY(copied.removeOne(QStringLiteral("%1 %2 %3")
-                                 .arg(QLatin1String(backup::kMarkerName))
-                                 .arg(QString::fromLatin1(readFile(report.folder + "/" + backup::kMarkerName)
-                                                              .toHex()
-                                                              .left(64)))
-                                 .arg(QFileInfo(report.folder + "/" + backup::kMarkerName).size())));
+    QVERIFY(copied.removeOne(
+        QStringLiteral("%1 %2 %3")
+            .arg(QLatin1String(backup::kMarkerName))
+            .arg(QString::fromLatin1(readFile(report.folder + "/" + backup::kMarkerName).toHex().left(64)))
+            .arg(QFileInfo(report.folder + "/" + backup::kMarkerName).size())));
     QCOMPARE(copied, tree(expected.path()));
     QVERIFY(backup::isOwnBackup(report.folder));
     QVERIFY(!(QFileInfo(report.folder + "/Autore_12/foto.jpg").permissions() & QFile::ExeUser));
@@ -272,9 +271,8 @@ void TestBackup::archiveWrittenDuringBackupCopiedWhole() {
             const QByteArray card = copy.mid(i * kTestataSize, kTestataSize);
             const int tag = QByteArray(card.constData() + 1).toInt();
             const char fill = card.at(card.indexOf('\0') + 1);
-            QVERIFY2(card == writerCard(tag, fill), qPrintable(QStringLiteral("card %1 of backup %2 is torn")
-                                                                   .arg(i + 1)
-                                                                   .arg(backups)));
+            QVERIFY2(card == writerCard(tag, fill),
+                     qPrintable(QStringLiteral("card %1 of backup %2 is torn").arg(i + 1).arg(backups)));
         }
         const ArchiveHealth h = checkArchive(report.folder + "/Testate.pro", kTestata);
         QCOMPARE(h.state, ArchiveHealth::Checked);
@@ -307,8 +305,8 @@ void TestBackup::backupWaitsForSaveInProgress() {
     backingUp.join();
     QCOMPARE(holder.exitCode(), 0);
     QVERIFY2(made, qPrintable(error));
-    QCOMPARE(readFile(report.folder + "/Testate.pro"), start.left(2 * kTestataSize) + writerCard(2, 'n') +
-                                                           start.mid(3 * kTestataSize));
+    QCOMPARE(readFile(report.folder + "/Testate.pro"),
+             start.left(2 * kTestataSize) + writerCard(2, 'n') + start.mid(3 * kTestataSize));
 }
 
 // --keep lets go of the oldest backups of its own and nothing else: not a folder with a backup's name
@@ -366,15 +364,16 @@ void TestBackup::failedStepLeavesNoBackup_data() {
     QTest::addColumn<qint64>("readBytes");
     QTest::addColumn<QString>("cause");
     QTest::newRow("disk full at once") << qint64(0) << false << qint64(-1) << "cannot";
-    QTest::newRow("disk full in the first archive") << qint64(kArticoloSize + 10) << false << qint64(-1) << "cannot write";
-    QTest::newRow("disk full in an attachment") << qint64(5 * kArticoloSize + 3 * kAutoreSize + 1000) << false
-                                                << qint64(-1) << "cannot copy";
-    QTest::newRow("disk full at the marker") << qint64(5 * kArticoloSize + 3 * kAutoreSize + 200000 + 3 + 2 + 2)
-                                             << false << qint64(-1) << "cannot write";
+    QTest::newRow("disk full in the first archive")
+        << qint64(kArticoloSize + 10) << false << qint64(-1) << "cannot write";
+    QTest::newRow("disk full in an attachment")
+        << qint64(5 * kArticoloSize + 3 * kAutoreSize + 1000) << false << qint64(-1) << "cannot copy";
+    QTest::newRow("disk full at the marker")
+        << qint64(5 * kArticoloSize + 3 * kAutoreSize + 200000 + 3 + 2 + 2) << false << qint64(-1) << "cannot write";
     QTest::newRow("flush fails") << qint64(-1) << true << qint64(-1) << "cannot flush";
     QTest::newRow("read fails mid-archive") << qint64(-1) << false << qint64(100) << "cannot read";
-    QTest::newRow("read fails reading the copy back") << qint64(-1) << false << qint64(5 * kArticoloSize)
-                                                      << "cannot read the copy back";
+    QTest::newRow("read fails reading the copy back")
+        << qint64(-1) << false << qint64(5 * kArticoloSize) << "cannot read the copy back";
 }
 
 void TestBackup::failedStepLeavesNoBackup() {
