@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -88,11 +89,12 @@ public:
 private:
     bool copyFile(const QString& relative, int sourceFd, const struct stat& st, QString* error);
     bool copyFolder(const QString& relative, const struct stat& st, QString* error);
-    bool writeCopy(const QString& relative, const QByteArray& bytes, const struct stat& st, QString* error);
-    bool readBack(const QString& relative, const QByteArray& expected, QString* error);
+    bool copyVerified(int sourceFd, qint64 size, const QString& relative, const struct stat& st, QString* error);
     QString m_target; // the temporary folder, with '/'
     Report* m_report;
     QString m_cause;
+    QByteArray m_read; // a piece of an archive as read from the original
+    QByteArray m_back; // the same piece read back from the copy
 };
 
 bool failWith(QString* error, const QString& path, const char* what, int err) {
@@ -133,91 +135,76 @@ int createCopy(const QString& path, const struct stat& st) {
     return ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 0666);
 }
 
-bool Copier::writeCopy(const QString& relative, const QByteArray& bytes, const struct stat& st, QString* error) {
+// The first `size` bytes of `sourceFd` into a new file, in pieces: each piece read from the original,
+// written, read back from the copy and compared byte for byte with what was read.
+bool Copier::copyVerified(int sourceFd, qint64 size, const QString& relative, const struct stat& st, QString* error) {
+    constexpr qint64 kPiece = 256 << 10;
+    if (m_read.isEmpty()) {
+        m_read.resize(kPiece);
+        m_back.resize(kPiece);
+    }
+    const QString source = programFile(relative);
     const QString path = m_target + relative;
-    Fd fd(createCopy(path, st));
+    Fd fd(::open(native(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 0666));
     if (fd.get() < 0)
         return failWith(error, path, "cannot create", errno);
-    if (!io::writeAll(fd.get(), bytes.constData(), bytes.size(), 0))
-        return failWith(error, path, "cannot write", errno);
+    for (qint64 done = 0; done < size;) {
+        const qint64 piece = std::min(kPiece, size - done);
+        const qint64 n = io::readAt(sourceFd, m_read.data(), piece, done);
+        if (n < 0)
+            return failWith(error, source, "cannot read", errno);
+        if (n != piece)
+            return refuse(error, source, "the file became shorter while locked");
+        if (!io::writeAll(fd.get(), m_read.constData(), piece, done))
+            return failWith(error, path, "cannot write", errno);
+        const qint64 back = io::readAt(fd.get(), m_back.data(), piece, done);
+        if (back < 0)
+            return failWith(error, path, "cannot read the copy back", errno);
+        if (back != piece || std::memcmp(m_read.constData(), m_back.constData(), size_t(piece)) != 0)
+            return refuse(error, path, "the copy read back differs from the original as read");
+        done += piece;
+    }
     keepAttributes(fd.get(), st);
     ++m_report->files;
-    m_report->bytes += bytes.size();
+    m_report->bytes += size;
     return true;
 }
 
-// The copy read back must hold exactly the bytes read from the original.
-bool Copier::readBack(const QString& relative, const QByteArray& expected, QString* error) {
-    const QString path = m_target + relative;
-    struct stat st {};
-    Fd fd(openSource(path, &st));
-    if (fd.get() < 0)
-        return failWith(error, path, "cannot read the copy back", errno);
-    QByteArray copy(qsizetype(st.st_size), Qt::Uninitialized);
-    const qint64 n = io::readAt(fd.get(), copy.data(), copy.size(), 0);
-    if (n < 0)
-        return failWith(error, path, "cannot read the copy back", errno);
-    if (n != expected.size() || st.st_size != expected.size() ||
-        std::memcmp(copy.constData(), expected.constData(), size_t(n)) != 0)
-        return refuse(error, path, "the copy read back differs from the original as read");
-    return true;
-}
-
-// Under the archive's lock: its whole cards and its journal, read at one moment no save can be in;
-// a card a killed save left torn is finished first, as whoever next writes would. The copies are
-// written after the lock is let go, so the other workstations wait only for the reading.
+// Under the archive's lock, so that no save is in the middle of a card: its whole cards, and its journal,
+// each copied and verified piece by piece. A card a killed save left torn is finished first, as whoever
+// next writes would.
 bool Copier::copyArchive(const QString& name, const CardLayout& layout, QString* error) {
     const QString source = programFile(name);
     const QString journalName = QFileInfo(cardjournal::pathFor(name)).fileName();
     ArchiveCopy copy;
     copy.name = name;
-    QByteArray cards;
-    QByteArray journal;
-    struct stat archiveStat {};
-    struct stat journalStat {};
-    {
-        RecordFile file;
-        if (!file.open(source, layout.size, OpenMode::WriteExisting, error))
+    RecordFile file;
+    if (!file.open(source, layout.size, OpenMode::WriteExisting, error))
+        return false;
+    RecordFile::Lock lock(file, error);
+    if (!lock.held())
+        return false;
+    struct stat st {};
+    if (::fstat(file.handle(), &st) != 0)
+        return failWith(error, source, "cannot read the size", errno);
+    copy.cards = st.st_size / layout.size;
+    copy.tailBytes = st.st_size % layout.size;
+    if (!copyVerified(file.handle(), copy.cards * layout.size, name, st, error))
+        return false;
+    const QString journalPath = programFile(journalName);
+    Fd journal(openSource(journalPath, &st));
+    if (journal.get() < 0) {
+        if (errno == ELOOP)
+            m_report->skipped.append(journalName);
+        else if (errno != ENOENT)
+            return failWith(error, journalPath, "cannot open", errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        m_report->skipped.append(journalName);
+    } else {
+        if (!copyVerified(journal.get(), st.st_size, journalName, st, error))
             return false;
-        RecordFile::Lock lock(file, error);
-        if (!lock.held())
-            return false;
-        if (::fstat(file.handle(), &archiveStat) != 0)
-            return failWith(error, source, "cannot read the size", errno);
-        copy.cards = archiveStat.st_size / layout.size;
-        copy.tailBytes = archiveStat.st_size % layout.size;
-        cards.resize(qsizetype(copy.cards * layout.size));
-        const qint64 n = io::readAt(file.handle(), cards.data(), cards.size(), 0);
-        if (n < 0)
-            return failWith(error, source, "cannot read", errno);
-        if (n != cards.size())
-            return refuse(error, source, "the archive became shorter while locked");
-        const QString journalPath = programFile(journalName);
-        Fd jfd(openSource(journalPath, &journalStat));
-        if (jfd.get() < 0 && errno != ENOENT) {
-            if (errno == ELOOP) {
-                m_report->skipped.append(journalName);
-            } else {
-                return failWith(error, journalPath, "cannot open", errno);
-            }
-        } else if (jfd.get() >= 0) {
-            if (!S_ISREG(journalStat.st_mode)) {
-                m_report->skipped.append(journalName);
-            } else {
-                journal.resize(qsizetype(journalStat.st_size));
-                const qint64 j = io::readAt(jfd.get(), journal.data(), journal.size(), 0);
-                if (j < 0)
-                    return failWith(error, journalPath, "cannot read", errno);
-                journal.truncate(qsizetype(j));
-                copy.journal = true;
-            }
-        }
+        copy.journal = true;
     }
-    if (!writeCopy(name, cards, archiveStat, error) || !readBack(name, cards, error))
-        return false;
-    if (copy.journal &&
-        (!writeCopy(journalName, journal, journalStat, error) || !readBack(journalName, journal, error)))
-        return false;
     m_report->archives.push_back(copy);
     return true;
 }
@@ -397,23 +384,38 @@ bool makeBackup(const QString& destinationPath, int keep, Report* report, QStrin
         return failWith(error, destination, "cannot create a folder", errno);
     const QString temporary = QFile::decodeName(pattern);
     const QString temporaryName = QFileInfo(temporary).fileName();
+    // The check of the archives' copies runs beside the copy of the other files and the flush.
+    std::thread checking;
     auto abandon = [&](bool result) {
+        if (checking.joinable())
+            checking.join();
         QDir(temporary).removeRecursively();
         return result;
     };
 
     Copier copier(temporary + QLatin1Char('/'), &r);
+    // The archives first, each under its lock, with their journals.
     for (const QString& name : top) {
-        if (isTemporary(name))
+        const CardLayout* layout = layoutOfArchive(name);
+        if (!layout)
+            continue;
+        struct stat st {};
+        if (::lstat(native(programFile(name)).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            r.skipped.append(name);
+        else if (!copier.copyArchive(name, *layout, error))
+            return abandon(false);
+    }
+    // The check of every archive copied, as foliarium-cli check reads it: whole cards only, as many as
+    // were read, and the same findings in the fields as the original has.
+    checking = std::thread([&r, temporary] {
+        for (ArchiveCopy& a : r.archives)
+            a.health = checkArchive(temporary + QLatin1Char('/') + a.name, *layoutOfArchive(a.name));
+    });
+    for (const QString& name : top) {
+        if (isTemporary(name) || layoutOfArchive(name))
             continue;
         bool ok = true;
-        if (const CardLayout* layout = layoutOfArchive(name)) {
-            struct stat st {};
-            if (::lstat(native(programFile(name)).constData(), &st) == 0 && !S_ISREG(st.st_mode))
-                r.skipped.append(name);
-            else
-                ok = copier.copyArchive(name, *layout, error);
-        } else if (name.endsWith(QLatin1String(".storia")) && layoutOfArchive(name.chopped(7))) {
+        if (name.endsWith(QLatin1String(".storia")) && layoutOfArchive(name.chopped(7))) {
             if (!QFileInfo::exists(programFile(name.chopped(7))))
                 ok = copier.copyEntry(name, error); // a journal whose archive went: kept as it is
         } else if (isWorkFile(name) || isWorkFolder(name)) {
@@ -435,11 +437,9 @@ bool makeBackup(const QString& destinationPath, int keep, Report* report, QStrin
         return abandon(failWith(error, temporary, "cannot open", errno));
     if (::syncfs(tempFd.get()) != 0 || !io::flush(tempFd.get()))
         return abandon(failWith(error, temporary, "cannot flush", errno));
-    // The check of every archive copied, as foliarium-cli check reads it: whole cards only, as many
-    // as were read, and the same findings in the fields as the original has.
-    for (ArchiveCopy& a : r.archives) {
+    checking.join();
+    for (const ArchiveCopy& a : r.archives) {
         const QString path = temporary + QLatin1Char('/') + a.name;
-        a.health = checkArchive(path, *layoutOfArchive(a.name));
         if (a.health.state != ArchiveHealth::Checked)
             return abandon(refuse(error, path, "the check of the copy could not read it"));
         if (a.health.tailBytes != 0 || a.health.wholeCards != a.cards)
