@@ -21,5 +21,5 @@ QT_QPA_PLATFORM=offscreen "$root/build-bench/bench/bench_export" ${1:+"$1"}
 "$root/build-bench/bench/bench_save"
 # The copy of a 1 GB attachment against cp (writes 2 GB into the temporary folder, removed after).
 "$root/build-bench/bench/bench_attach"
-# The verified backup of a made-up program folder (about 1 GB) against cp -a followed by sync.
+# The verified backup of a made-up program folder (about 0.7 GB, written twice a round) against cp -a and sync.
 "$root/build-bench/bench/bench_backup"
