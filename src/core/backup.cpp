@@ -84,7 +84,6 @@ public:
 
     bool copyArchive(const QString& name, const CardLayout& layout, QString* error);
     bool copyEntry(const QString& relative, QString* error);
-    QString cause() const { return m_cause; }
 
 private:
     bool copyFile(const QString& relative, int sourceFd, const struct stat& st, QString* error);
@@ -92,7 +91,6 @@ private:
     bool copyVerified(int sourceFd, qint64 size, const QString& relative, const struct stat& st, QString* error);
     QString m_target; // the temporary folder, with '/'
     Report* m_report;
-    QString m_cause;
     QByteArray m_read; // a piece of an archive as read from the original
     QByteArray m_back; // the same piece read back from the copy
 };
@@ -329,8 +327,7 @@ bool publish(int destFd, const QString& destination, const QString& temporary, c
 }
 
 QString canonicalFolder(const QString& path) {
-    QString c = QFileInfo(path).canonicalFilePath();
-    return c;
+    return QFileInfo(path).canonicalFilePath();
 }
 
 } // namespace
