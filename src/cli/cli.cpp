@@ -68,6 +68,8 @@ Opzioni:
                                il file viene sostituito solo a scrittura completata e non è mai
                                eseguibile; non può essere un file del programma (archivi, password,
                                Guida.pdf, Foliarium, foliarium-cli) né una cartella o un dispositivo
+  --keep N                     backup: tiene in DEST solo le ultime N copie di sicurezza (questa
+                               compresa); le altre cartelle di DEST restano come sono
   --help                       questo aiuto
   --version                    la versione
 
@@ -83,12 +85,13 @@ formula. Sul terminale search e show scrivono i caratteri di controllo dei testi
 tabulazione) come \xHH, per esempio \x1b per ESC e \x07 per BEL.
 
 Stato di uscita:
-  0  comando eseguito; check: tutti gli archivi sono integri
+  0  comando eseguito; check: tutti gli archivi sono integri; backup: copia completa e verificata
   1  check: almeno un file è da controllare
   2  password errata: nulla è stato letto
   3  riga di comando errata (comando, opzione, archivio, campo o numero sconosciuti)
   4  cartella, archivio, scheda, versione o file di uscita non disponibili (assenti o illeggibili),
-     oppure l'archivio delle password è danneggiato
+     oppure l'archivio delle password è danneggiato; backup: un passo della copia o della
+     verifica non è riuscito (nessuna cartella Foliarium-... lasciata a metà)
 )";
 
 QByteArray helpText() {

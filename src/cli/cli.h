@@ -1,6 +1,7 @@
 #pragma once
 // foliarium-cli: the archives of a program folder without the windows. Checks them, searches them
-// with the search windows' rule and listing, shows one card, exports an archive.
+// with the search windows' rule and listing, shows one card, exports an archive, and makes a verified
+// backup of the folder.
 
 #include <QStringList>
 

@@ -47,5 +47,6 @@ extern const Command kShowCommand;
 extern const Command kExportCommand;
 extern const Command kHistoryCommand;
 extern const Command kCompactHistoryCommand;
+extern const Command kBackupCommand;
 
 } // namespace cli

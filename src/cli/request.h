@@ -25,7 +25,7 @@ struct Options {
     std::optional<QString> format;
     std::optional<QString> output;
     std::optional<QString> previous; // show: the earlier version to show
-    std::optional<QString> keep;     // compact-history: the versions kept per card
+    std::optional<QString> keep;     // compact-history: the versions kept per card; backup: the backups kept
     bool number = false;
     bool json = false;
     bool extended = false; // search: the extended rule
@@ -57,6 +57,8 @@ struct Request {
     bool json = false;
     bool extended = false;
     bool context = false;
+    QString destination; // backup: the folder that receives it
+    int keepBackups = 0; // backup: 0 keeps every one
     // search over several yearly archives: "anni" (every one in the folder) or a range of years
     bool allYears = false;
     int fromYear = 0;

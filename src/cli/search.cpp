@@ -87,7 +87,8 @@ void parse(const Options& o, Request& r) {
         r.fromYear = m.captured(1).toInt();
         r.toYear = m.captured(2).toInt();
         if (r.fromYear > r.toYear)
-            usageError(QStringLiteral("intervallo di anni rovesciato: %1 (si scrive DAL-AL, come 2015-2024)").arg(word));
+            usageError(
+                QStringLiteral("intervallo di anni rovesciato: %1 (si scrive DAL-AL, come 2015-2024)").arg(word));
     } else if (word.compare(QLatin1String("anni"), Qt::CaseInsensitive) == 0) {
         r.allYears = true;
     }

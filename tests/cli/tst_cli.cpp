@@ -113,6 +113,8 @@ private slots:
     void exportWorkbookAsTheExportWindowWritesIt();
     void errorsAreOneLine_data();
     void errorsAreOneLine();
+    void backupCopiesAndVerifies();
+    void backupKeepsLastOfItsOwn();
 
 private:
     Run cli(const QStringList& args, const QString& password = kPassword);
@@ -157,11 +159,26 @@ void TestCli::helpListsCommandsAndStatuses() {
     QCOMPARE(r.status, 0);
     QVERIFY(r.err.isEmpty());
     const QString help = QString::fromUtf8(r.out);
-    for (const char* word :
-         {"check", "search ARCHIVIO CAMPO=CHIAVE", "show ARCHIVIO N", "--format xls|csv|json", "--folder",
-          "--password-file", "--number", "--json", "--output", "Stato di uscita", "preceduto da un apostrofo",
-          "come \\xHH", "pipe", "history ARCHIVIO N", "show ARCHIVIO N --previous K",
-          "compact-history ARCHIVIO --keep N", "--previous K", "--keep N", "ARCHIVIO.storia"})
+    for (const char* word : {"check",
+                             "search ARCHIVIO CAMPO=CHIAVE",
+                             "show ARCHIVIO N",
+                             "--format xls|csv|json",
+                             "--folder",
+                             "--password-file",
+                             "--number",
+                             "--json",
+                             "--output",
+                             "Stato di uscita",
+                             "preceduto da un apostrofo",
+                             "come \\xHH",
+                             "pipe",
+                             "history ARCHIVIO N",
+                             "show ARCHIVIO N --previous K",
+                             "compact-history ARCHIVIO --keep N",
+                             "--previous K",
+                             "--keep N",
+                             "ARCHIVIO.storia",
+                             "backup DEST [--keep N]"})
         QVERIFY2(help.contains(QLatin1String(word)), word);
     for (int status = 0; status <= 4; ++status)
         QVERIFY(help.contains(QRegularExpression(QStringLiteral("\\n  %1  \\S").arg(status))));
@@ -444,10 +461,10 @@ void TestCli::searchListsCardsInListingOrder() {
 void TestCli::searchExtendedOverYears() {
     // The syntax scripts rely on: --extended, --context and a range of years, each line after its
     // year and a tab, JSON objects with their year; an unreadable year file named on standard error.
-    writeFile(file("2024.art"),
-              rawCard(kArticolo, {{"Titolo", latin(u"Il caffè sospeso")}, {"Autore", latin(u"Rossì")},
-                                  {"Testo", latin(u"Al bar.\r\nIl governo Draghi e l’economia.")}}) +
-                  rawCard(kArticolo, {{"Titolo", "Altro"}, {"Testo", "Niente"}}));
+    writeFile(file("2024.art"), rawCard(kArticolo, {{"Titolo", latin(u"Il caffè sospeso")},
+                                                    {"Autore", latin(u"Rossì")},
+                                                    {"Testo", latin(u"Al bar.\r\nIl governo Draghi e l’economia.")}}) +
+                                    rawCard(kArticolo, {{"Titolo", "Altro"}, {"Testo", "Niente"}}));
     writeFile(file("2021.art"), rawCard(kArticolo, {{"Titolo", "Caffe e governi"}, {"Autore", "Rossi"}}));
     QVERIFY(QFile::link(file("2021.art"), file("2022.art")));
     const QString caffe = fitted(QStringLiteral("Il caffè sospeso"), 50) + QStringLiteral("  Data: ") +
@@ -973,7 +990,15 @@ void TestCli::errorsAreOneLine_data() {
     QTest::newRow("keep below 0") << QStringList{"compact-history", "autori", "--keep", "-1"} << 3
                                   << "valore non valido per --keep: -1";
     QTest::newRow("keep of a history") << QStringList{"history", "autori", "1", "--keep", "1"} << 3
-                                       << "--keep vale solo per compact-history";
+                                       << "--keep vale solo per compact-history e backup";
+    QTest::newRow("backup into a file") << QStringList{"backup", "{folder}/Autori.pro/copie"} << 4
+                                        << "copia di sicurezza non riuscita (";
+    QTest::newRow("backup keeping none") << QStringList{"backup", "/tmp", "--keep", "0"} << 3
+                                         << "--keep vuole un numero di copie da 1 in su: 0";
+    QTest::newRow("backup without destination")
+        << QStringList{"backup"} << 3 << "argomenti mancanti: foliarium-cli backup DEST [--keep N]";
+    QTest::newRow("--keep elsewhere") << QStringList{"check", "--keep=2"} << 3
+                                      << "--keep vale solo per compact-history e backup";
 }
 
 void TestCli::errorsAreOneLine() {
@@ -996,4 +1021,66 @@ void TestCli::errorsAreOneLine() {
 }
 
 QTEST_GUILESS_MAIN(TestCli)
+
+// A backup of a folder with archives, a journal, documents and attachments: status 0, the copy byte for
+// byte in DEST/Foliarium-..., what was copied and the verification on standard output; the program
+// folder as it was.
+void TestCli::backupCopiesAndVerifies() {
+    const QByteArray authors = rawCard(kAutore, {{"Autore", "Uno"}}) + rawCard(kAutore, {{"Autore", "Due"}});
+    QVERIFY(writeFile(file("Autori.pro"), authors));
+    QVERIFY(writeFile(file("2024.art"), rawCard(kArticolo, {{"Titolo", "T"}, {"Testo", "\x81"}})));
+    QVERIFY(writeFile(file("2024.art.storia"), "journal"));
+    QVERIFY(writeFile(file("Autori.xls"), "workbook"));
+    QVERIFY(QDir(m_dir->path()).mkpath("Documenti_Allegati"));
+    QVERIFY(writeFile(file("Documenti_Allegati/a.pdf"), "pdf"));
+    const QStringList before = folderState(m_dir->path());
+    const QString dest = m_outside->filePath(QStringLiteral("copie"));
+
+    const Run r = cli({QStringLiteral("backup"), dest});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.err.isEmpty());
+    const QStringList made = QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(made.size(), 1);
+    QVERIFY(QRegularExpression(QStringLiteral("^Foliarium-\\d{8}-\\d{6}$")).match(made[0]).hasMatch());
+    const QString copy = dest + QLatin1Char('/') + made[0];
+    QStringList expected = before;
+    expected.append(QStringLiteral("Foliarium-backup.txt"));
+    QStringList copied = folderState(copy);
+    copied.replaceInStrings(QRegularExpression(QStringLiteral("^Foliarium-backup.txt .*")),
+                            QStringLiteral("Foliarium-backup.txt"));
+    expected.sort();
+    QCOMPARE(copied, expected);
+    QCOMPARE(
+        r.outLines(),
+        (QStringList{QStringLiteral("Copia di sicurezza in ") + copy,
+                     QStringLiteral("  2024.art: 1 scheda intera, con 2024.art.storia; da controllare, come "
+                                    "l'originale: 1 byte non definito in Windows-1252"),
+                     QStringLiteral("  Autori.pro: 2 schede intere"),
+                     QStringLiteral("  in tutto 6 file, %1 byte")
+                         .arg(2 * kAutoreSize + kArticoloSize + 7 + 8 + 3 + QFileInfo(file("unins000.dll")).size()),
+                     QStringLiteral("Verifica riuscita (2 archivi): ogni archivio riletto dalla copia è identico "
+                                    "byte per byte a quanto letto, e il controllo come check vi trova solo "
+                                    "schede intere.")}));
+    QCOMPARE(folderState(m_dir->path()), before);
+}
+
+// --keep N: after the backup only the last N of the tool's own stay; a folder of the user's named like
+// a backup, without the marker file, stays too.
+void TestCli::backupKeepsLastOfItsOwn() {
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Uno"}})));
+    const QString dest = m_outside->filePath(QStringLiteral("copie"));
+    QVERIFY(QDir(dest).mkpath(QStringLiteral("Foliarium-20000101-000000")));
+    QVERIFY(writeFile(dest + QStringLiteral("/Foliarium-20000101-000000/nota.txt"), "mia"));
+    QStringList made;
+    for (int i = 0; i < 3; ++i) {
+        const Run r = cli({QStringLiteral("backup"), dest, QStringLiteral("--keep"), QStringLiteral("2")});
+        QCOMPARE(r.status, 0);
+        made.append(r.outLines().first().section(QLatin1Char('/'), -1));
+        if (i == 2)
+            QCOMPARE(r.outLines().last(), QStringLiteral("Rimossa la copia precedente ") + made.first());
+    }
+    QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{QStringLiteral("Foliarium-20000101-000000"), made[1], made[2]}));
+}
+
 #include "tst_cli.moc"

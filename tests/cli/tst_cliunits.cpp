@@ -10,7 +10,9 @@
 #include "cli/failure.h"
 #include "cli/request.h"
 #include "cli/sink.h"
+#include "core/io.h"
 #include "core/listing.h"
+#include "support/cards.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,6 +65,8 @@ private slots:
     void outputNeverExecutable();
     void outputWriteFailureGivesSystemCause();
     void searchOverYears();
+    void backupFailureLeavesNoBackup_data();
+    void backupFailureLeavesNoBackup();
 
 private:
     Ran run(const QStringList& args, bool terminal = false);
@@ -124,7 +128,7 @@ void TestCliUnits::requestOfCommandLine_data() {
         << QStringList{"export", "AUTORI", "--format=CSV", "--output", "a.csv"} << "export"
         << "Autori.pro csv a.csv";
     QTest::newRow("no command") << QStringList{} << ""
-                                << "manca il comando (check, search, show, history, export, compact-history)";
+                                << "manca il comando (check, search, show, history, export, compact-history, backup)";
     QTest::newRow("--number elsewhere") << QStringList{"show", "--number", "autori", "1"} << ""
                                         << "--number vale solo per search";
     QTest::newRow("--json elsewhere") << QStringList{"export", "autori", "--format", "csv", "--json"} << ""
@@ -159,6 +163,14 @@ void TestCliUnits::requestOfCommandLine_data() {
                                           << "--extended vale solo per search";
     QTest::newRow("--context elsewhere") << QStringList{"export", "autori", "--format=csv", "--context"} << ""
                                          << "--context vale solo per search";
+    QTest::newRow("backup keeping three") << QStringList{"backup", "--keep", "3", "/media/copie"} << "backup"
+                                          << "/media/copie 3";
+    QTest::newRow("backup keeping every one") << QStringList{"backup", "/media/copie"} << "backup"
+                                              << "/media/copie 0";
+    QTest::newRow("backup keeping a word") << QStringList{"backup", "/media/copie", "--keep=tre"} << ""
+                                           << "--keep vuole un numero di copie da 1 in su: tre";
+    QTest::newRow("--keep for export") << QStringList{"export", "autori", "--format=csv", "--keep", "2"} << ""
+                                       << "--keep vale solo per compact-history e backup";
     QTest::newRow("--context and --json") << QStringList{"search", "--context", "--json", "autori"} << ""
                                           << "--context e --json non vanno insieme";
 }
@@ -180,9 +192,9 @@ void TestCliUnits::requestOfCommandLine() {
     QCOMPARE(QLatin1String(request.command->name), command);
     QStringList words;
     if (request.archive)
-        words << (!request.severalYears()     ? request.archive->fileName
-                  : request.allYears          ? QStringLiteral("anni")
-                                              : QStringLiteral("%1-%2").arg(request.fromYear).arg(request.toYear));
+        words << (!request.severalYears() ? request.archive->fileName
+                  : request.allYears      ? QStringLiteral("anni")
+                                          : QStringLiteral("%1-%2").arg(request.fromYear).arg(request.toYear));
     if (command == QLatin1String("search")) {
         words << QLatin1String(request.withNumbers ? "numbers" : "lines") << request.boxTexts.join(QLatin1Char(','));
         if (request.extended)
@@ -198,6 +210,8 @@ void TestCliUnits::requestOfCommandLine() {
         words << QStringLiteral("keep") << QString::number(request.keep);
     if (command == QLatin1String("export"))
         words << request.format << request.output;
+    if (command == QLatin1String("backup"))
+        words << request.destination << QString::number(request.keepBackups);
     QCOMPARE(words.join(QLatin1Char(' ')), detail);
 }
 
@@ -426,8 +440,9 @@ void TestCliUnits::searchOverYears() {
     // Three year files and one that cannot be read (a folder in its place): every readable year is
     // searched, its lines after its year, by year and then in listing order; the unreadable one is
     // named on standard error and the search still succeeds.
-    QVERIFY(writeFile(file("2025.art"), rawCard(kArticolo, {{"Titolo", "Zeta"}, {"Testo", "Il governo Draghi"}}) +
-                                            rawCard(kArticolo, {{"Titolo", "Alfa"}, {"Testo", "Draghi e il governo"}})));
+    QVERIFY(
+        writeFile(file("2025.art"), rawCard(kArticolo, {{"Titolo", "Zeta"}, {"Testo", "Il governo Draghi"}}) +
+                                        rawCard(kArticolo, {{"Titolo", "Alfa"}, {"Testo", "Draghi e il governo"}})));
     QVERIFY(writeFile(file("2023.art"), rawCard(kArticolo, {{"Titolo", "Media"}, {"Testo", "I governi Draghi"}})));
     QVERIFY(writeFile(file("2024.art"), rawCard(kArticolo, {{"Titolo", "Nessuno"}, {"Testo", "Nulla"}})));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("2022.art")));
@@ -456,8 +471,8 @@ void TestCliUnits::searchOverYears() {
 
     // The card number comes after the year, the excerpt last.
     r = run({"search", "--extended", "--context", "--number", "2023", "testo=governo"});
-    QCOMPARE(QString::fromUtf8(r.out), "1\t" + fitColumn(u"Media", 50) + "  Data: " + QString(10, u' ') + "  Autore: " +
-                                           QString(30, u' ') + "  Testata: " + "\tI [governi] Draghi\n");
+    QCOMPARE(QString::fromUtf8(r.out), "1\t" + fitColumn(u"Media", 50) + "  Data: " + QString(10, u' ') +
+                                           "  Autore: " + QString(30, u' ') + "  Testata: " + "\tI [governi] Draghi\n");
     r = run({"search", "--extended", "--context", "--number", "2023-2023", "testo=governo"});
     QVERIFY(r.out.startsWith("2023\t1\tMedia "));
     QVERIFY(r.out.endsWith("\tI [governi] Draghi\n"));
@@ -469,4 +484,42 @@ void TestCliUnits::searchOverYears() {
 }
 
 QTEST_GUILESS_MAIN(TestCliUnits)
+
+// A step of the backup that fails (a full disk in the middle of an archive or of an attachment, a flush
+// the disk refuses): status 4, one line that names the cause, nothing on standard output, and no folder
+// in DEST that looks like a finished backup; an earlier backup stays as it was.
+void TestCliUnits::backupFailureLeavesNoBackup_data() {
+    QTest::addColumn<qint64>("writeBytes");
+    QTest::addColumn<bool>("failFlush");
+    QTest::newRow("disk full in the archive") << qint64(kAutoreSize + 100) << false;
+    QTest::newRow("disk full in an attachment") << qint64(2 * kAutoreSize + 5000) << false;
+    QTest::newRow("flush refused") << qint64(-1) << true;
+}
+
+void TestCliUnits::backupFailureLeavesNoBackup() {
+    QFETCH(qint64, writeBytes);
+    QFETCH(bool, failFlush);
+    QVERIFY(writeFile(file("Autori.pro"), testcards::rawCard(kAutore, {{"Autore", "Uno"}}) +
+                                              testcards::rawCard(kAutore, {{"Autore", "Due"}})));
+    QVERIFY(QDir(m_dir->path()).mkpath("Documenti_Allegati"));
+    QVERIFY(writeFile(file("Documenti_Allegati/a.pdf"), QByteArray(100000, 'p')));
+    const QString dest = outside("copie");
+    QCOMPARE(run({"backup", dest}).status, 0);
+    const QStringList before = folderState(dest);
+
+    io::FaultPlan plan;
+    plan.writeBytesAllowed = writeBytes;
+    plan.failFlush = failFlush;
+    io::injectFaults(plan);
+    const Ran r = run({"backup", dest, "--keep", "1"});
+    io::clearFaults();
+    QCOMPARE(r.status, 4);
+    QVERIFY(r.out.isEmpty());
+    const QString err = QString::fromUtf8(r.err);
+    QCOMPARE(err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(err.startsWith(QStringLiteral("foliarium-cli: copia di sicurezza non riuscita (")), r.err.constData());
+    QVERIFY2(err.contains(QLatin1String(failFlush ? "cannot flush" : "No space left on device")), r.err.constData());
+    QCOMPARE(folderState(dest), before);
+}
+
 #include "tst_cliunits.moc"
