@@ -53,6 +53,19 @@ const QString RecordEditor::kChangedElsewhere =
     QStringLiteral("Attenzione: questa scheda è stata modificata da un'altra postazione dopo essere stata "
                    "visualizzata.\r\n\r\nSi vuole sovrascriverla con i dati presenti a video?");
 
+QString RecordEditor::duplicateQuestion(const CardLayout& layout, qint64 twin) {
+    const QByteArrayView type(layout.typeName);
+    const QString same = type == "TSchedaArticolo"
+                             ? QStringLiteral("una scheda con lo stesso titolo, la stessa data di pubblicazione e "
+                                              "la stessa testata")
+                         : type == "TSchedaAutore" ? QStringLiteral("la scheda di un autore con lo stesso nome")
+                                                   : QStringLiteral("la scheda di una testata con lo stesso nome");
+    return QStringLiteral("Attenzione: in archivio è già presente %1 (scheda %2).\r\n\r\nSi vuole inserire "
+                          "comunque la nuova scheda?")
+        .arg(same)
+        .arg(twin);
+}
+
 namespace {
 
 const QString kWebDefault = QStringLiteral("https://");
@@ -529,6 +542,10 @@ void RecordEditor::cmdSalvaClick() {
     questions.overwriteChanged = [this, &wait] {
         wait.finish();
         return showMessage(this, MessageKind::Confirmation, kChangedElsewhere) == Answer::Yes;
+    };
+    questions.addDuplicate = [this, &wait](qint64 twin) {
+        wait.finish();
+        return showMessage(this, MessageKind::Confirmation, duplicateQuestion(layout(), twin)) == Answer::Yes;
     };
     CardSession::Saved saved = CardSession::Saved::Declined;
     QString cause;

@@ -12,6 +12,7 @@ const Command* const kCommands[] = {
     &kSearchCommand,
     &kShowCommand,
     &kExportCommand,
+    &kDuplicatesCommand,
 };
 
 } // namespace

@@ -43,5 +43,6 @@ extern const Command kCheckCommand;
 extern const Command kSearchCommand;
 extern const Command kShowCommand;
 extern const Command kExportCommand;
+extern const Command kDuplicatesCommand;
 
 } // namespace cli

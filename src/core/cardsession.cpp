@@ -1,5 +1,6 @@
 #include "cardsession.h"
 
+#include "duplicates.h"
 #include "recordfile.h"
 
 #include <utility>
@@ -103,6 +104,13 @@ bool CardSession::save(const QByteArray& card, const Questions& questions, Saved
         *outcome = Saved::Overwritten;
         return true;
     }
+    // The same card entered twice is noticed before anything is written; the question is asked with the
+    // archive free for the other workstations.
+    qint64 twin = 0;
+    if (!duplicates::findTwin(m_path, m_layout, card, &twin, OpenMode::CreateMissing, error))
+        return false;
+    if (twin > 0 && !(questions.addDuplicate && questions.addDuplicate(twin)))
+        return true; // Declined
     // Added under the file's lock, so two programs saving at once never share a number.
     RecordFile file;
     if (!file.open(m_path, m_layout.size, OpenMode::CreateMissing, error))

@@ -47,6 +47,8 @@ public:
         std::function<bool()> keepWaiting;
         // The card was changed by another workstation since it was shown: save over it anyway?
         std::function<bool()> overwriteChanged;
+        // A new card has the key of card `twin` already in the archive (duplicates.h): add it anyway?
+        std::function<bool(qint64 twin)> addDuplicate;
     };
     enum class Saved {
         Added,       // a new card went to the end of the archive: number() is its number
@@ -55,7 +57,8 @@ public:
         GaveUp,      // the user stopped waiting for the lock: nothing was written
     };
     // Saves `card` (the form as it stands): added when the session shows a new card, otherwise over the
-    // shown card. False with the cause when the archive fails; nothing is then written and the
+    // shown card. A new card that another card of the archive already names the same way is added only
+    // when the user says so. False with the cause when the archive fails; nothing is then written and the
     // session still shows what it showed.
     bool save(const QByteArray& card, const Questions& questions, Saved* outcome, QString* error = nullptr);
 

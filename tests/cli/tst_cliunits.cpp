@@ -103,7 +103,7 @@ void TestCliUnits::requestOfCommandLine_data() {
         << QStringList{"export", "AUTORI", "--format=CSV", "--output", "a.csv"} << "export"
         << "Autori.pro csv a.csv";
     QTest::newRow("no command") << QStringList{} << ""
-                                << "manca il comando (check, search, show, export)";
+                                << "manca il comando (check, search, show, export, duplicates)";
     QTest::newRow("--number elsewhere") << QStringList{"show", "--number", "autori", "1"} << ""
                                         << "--number vale solo per search";
     QTest::newRow("--json elsewhere") << QStringList{"export", "autori", "--format", "csv", "--json"} << ""
