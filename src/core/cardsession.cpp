@@ -116,7 +116,18 @@ bool CardSession::save(const QByteArray& card, const Questions& questions, Saved
     if (!file.open(m_path, m_layout.size, OpenMode::CreateMissing, error))
         return false;
     const auto keepWaiting = [&questions] { return ask(questions.keepWaiting); };
-    const qint64 added = file.append(card, keepWaiting, error);
+    qint64 added = file.append(card, keepWaiting, error);
+    if (added < 0 && file.lockRefused()) {
+        switch (afterRefusal(questions)) {
+        case Refused::Failed:
+            return false;
+        case Refused::Declined:
+            return true;
+        case Refused::Retry:
+            added = file.append(card, keepWaiting, error);
+            break;
+        }
+    }
     if (added < 0)
         return false;
     if (added == 0) {
@@ -143,6 +154,17 @@ CardSession::Over CardSession::overwrite(const QByteArray& card, const Questions
             RecordFile::Lock lock(file, keepWaiting, error);
             if (lock.gaveUp())
                 return Over::GaveUp;
+            if (!lock.held() && file.lockRefused()) {
+                file.close();
+                switch (afterRefusal(questions)) {
+                case Refused::Failed:
+                    return Over::Failed;
+                case Refused::Declined:
+                    return Over::Declined;
+                case Refused::Retry:
+                    continue;
+                }
+            }
             QByteArray onDisk;
             if (!lock.held() || !requireCard(m_number, file, error) || !file.seek(m_number - 1, error) ||
                 !file.read(onDisk, error))
@@ -154,4 +176,15 @@ CardSession::Over CardSession::overwrite(const QByteArray& card, const Questions
             return Over::Declined;
         confirmed = true;
     }
+}
+
+// The file system refused the archive's lock as such: the user is asked, once per run of the program,
+// whether to save without it. Yes retries (the lock now counts as held), No writes nothing; once the
+// user said No, every later save fails as any archive that cannot be written.
+CardSession::Refused CardSession::afterRefusal(const Questions& questions) {
+    if (recordlocks::unlockedChoice() != recordlocks::Unlocked::NotAsked)
+        return Refused::Failed;
+    const bool yes = ask(questions.saveUnlocked);
+    recordlocks::setUnlockedChoice(yes ? recordlocks::Unlocked::Yes : recordlocks::Unlocked::No);
+    return yes ? Refused::Retry : Refused::Declined;
 }

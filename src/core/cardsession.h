@@ -49,6 +49,9 @@ public:
         std::function<bool()> overwriteChanged;
         // A new card has the key of card `twin` already in the archive (duplicates.h): add it anyway?
         std::function<bool(qint64 twin)> addDuplicate;
+        // The file system refuses record locks: save without protection against simultaneous saves,
+        // for the rest of this run of the program? Asked once per run (recordfile.h, recordlocks).
+        std::function<bool()> saveUnlocked;
     };
     enum class Saved {
         Added,       // a new card went to the end of the archive: number() is its number
@@ -64,6 +67,8 @@ public:
 
 private:
     enum class Over { Written, Declined, GaveUp, Failed };
+    enum class Refused { Retry, Declined, Failed };
+    static Refused afterRefusal(const Questions& questions);
     Over overwrite(const QByteArray& card, const Questions& questions, QString* error);
 
     QString m_path;
