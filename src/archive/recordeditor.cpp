@@ -49,6 +49,11 @@ const QString RecordEditor::kWaitingForLock =
 const QString RecordEditor::kSaveAbandoned =
     QStringLiteral("Salvataggio annullato: l'archivio era in uso su un'altra postazione. La scheda corrente non è "
                    "stata salvata in archivio.");
+const QString RecordEditor::kSaveWithoutLocks = QStringLiteral(
+    "Attenzione: il disco su cui si trova la cartella del programma non permette di riservare l'archivio durante "
+    "il salvataggio, quindi non protegge dalle modifiche fatte nello stesso momento da più postazioni, che "
+    "possono far perdere delle schede.\r\n\r\nSi vuole salvare comunque, senza questa protezione, fino alla "
+    "chiusura del programma?");
 const QString RecordEditor::kChangedElsewhere =
     QStringLiteral("Attenzione: questa scheda è stata modificata da un'altra postazione dopo essere stata "
                    "visualizzata.\r\n\r\nSi vuole sovrascriverla con i dati presenti a video?");
@@ -542,6 +547,10 @@ void RecordEditor::cmdSalvaClick() {
     questions.overwriteChanged = [this, &wait] {
         wait.finish();
         return showMessage(this, MessageKind::Confirmation, kChangedElsewhere) == Answer::Yes;
+    };
+    questions.saveUnlocked = [this, &wait] {
+        wait.finish();
+        return showMessage(this, MessageKind::Confirmation, kSaveWithoutLocks) == Answer::Yes;
     };
     questions.addDuplicate = [this, &wait](qint64 twin) {
         wait.finish();

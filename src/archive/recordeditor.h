@@ -71,6 +71,7 @@ public:
     static const QString kChangedElsewhere;
     static const QString kWaitingForLock;
     static const QString kSaveAbandoned;
+    static const QString kSaveWithoutLocks;
     // The question before a new card is added that another card of the archive already names the same
     // way: an article's title, date and source, an author's or a source's name.
     static QString duplicateQuestion(const CardLayout& layout, qint64 twin);

@@ -91,6 +91,7 @@ private slots:
     void checkNamesLinkInArchivePlace();
     void checkFinishesCardTornBySave();
     void checkNamesUnreadableJournal();
+    void checkNamesSyncClientFolder();
     void abandonedTemporariesRemovedAtStart();
     void cardTextEscapedOnTerminal();
     void searchListsCardsInListingOrder();
@@ -254,6 +255,26 @@ void TestCli::passwordAskedOnTerminalWithoutEcho() {
     else
         QVERIFY(screen.contains(QStringLiteral("Attenzione: password errata.")));
     QVERIFY(result.value("echo_restored").toBool());
+}
+
+// check names a program folder inside a sync client's folder before the archives, and reads on.
+void TestCli::checkNamesSyncClientFolder() {
+    const QString folder = file("Nextcloud/Foliarium");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(file("unins000.dll"), folder + QStringLiteral("/unins000.dll")));
+    QVERIFY(writeFile(folder + QStringLiteral("/Autori.pro"), rawCard(kAutore, {{"Autore", "Verga"}})));
+    const QString passwordFile = m_outside->filePath(QStringLiteral("password"));
+    QVERIFY(writeFile(passwordFile, kPassword.toUtf8() + "\n"));
+    const Run r = runProgram(m_cli, {QStringLiteral("--folder"), folder, QStringLiteral("--password-file"),
+                                     passwordFile, QStringLiteral("check")});
+    QCOMPARE(r.status, 0);
+    const QStringList lines = r.outLines();
+    QVERIFY(!lines.isEmpty());
+    QVERIFY2(lines.first().startsWith(QStringLiteral("Cartella del programma: la cartella ") +
+                                      QFileInfo(file("Nextcloud")).canonicalFilePath() +
+                                      QStringLiteral(" è sincronizzata da Nextcloud")),
+             qPrintable(lines.first()));
+    QVERIFY(lines.contains(QStringLiteral("Autori.pro: 1 scheda intera")));
 }
 
 void TestCli::checkSoundFolder() {
