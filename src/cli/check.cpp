@@ -104,12 +104,11 @@ Status run(const Request&, Console& console) {
     QList<sharedfolder::Finding> risks;
     QString tableCause;
     if (!sharedfolder::check(folder.absolutePath(), &risks, &tableCause))
-        out.write(QStringLiteral("Cartella del programma: tabella dei dischi illeggibile (%1)\n")
-                      .arg(tableCause)
-                      .toUtf8());
+        out.write(
+            QStringLiteral("Cartella del programma: tabella dei dischi illeggibile (%1)\n").arg(tableCause).toUtf8());
     for (const sharedfolder::Finding& risk : risks)
-        out.write((QStringLiteral("Cartella del programma: ") + sharedfolder::describe(risk) + QLatin1Char('\n'))
-                      .toUtf8());
+        out.write(
+            (QStringLiteral("Cartella del programma: ") + sharedfolder::describe(risk) + QLatin1Char('\n')).toUtf8());
     int attention = 0;
     int present = 0;
     constexpr int kListed = 20;

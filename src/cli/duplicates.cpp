@@ -48,8 +48,8 @@ Status run(const Request& r, Console& console) {
         QStringList values;
         for (const FieldSpec* f : keyFields)
             values << shownText(out, cardexport::fieldValue(card.constData(), *f));
-        text += QStringLiteral("  schede %1: %2\n").arg(numbers.join(QStringLiteral(", ")),
-                                                        values.join(QStringLiteral(" | ")));
+        text += QStringLiteral("  schede %1: %2\n")
+                    .arg(numbers.join(QStringLiteral(", ")), values.join(QStringLiteral(" | ")));
     }
     out.write(text.toUtf8());
     out.finish();

@@ -69,8 +69,8 @@ QByteArray key(const char* card, const CardLayout& layout) {
     return keyWith(card, keyFields(layout));
 }
 
-bool findTwin(const QString& archivePath, const CardLayout& layout, const QByteArray& card, qint64* twin,
-              OpenMode mode, QString* error) {
+bool findTwin(const QString& archivePath, const CardLayout& layout, const QByteArray& card, qint64* twin, OpenMode mode,
+              QString* error) {
     *twin = 0;
     const QList<const FieldSpec*> fields = keyFields(layout);
     const QByteArray wanted = card.size() == layout.size ? keyWith(card.constData(), fields) : QByteArray();
@@ -85,14 +85,15 @@ bool findTwin(const QString& archivePath, const CardLayout& layout, const QByteA
         mode, error);
 }
 
-bool findGroups(const QString& archivePath, const CardLayout& layout, QList<QList<qint64>>* groups,
-                OpenMode mode, QString* error) {
+bool findGroups(const QString& archivePath, const CardLayout& layout, QList<QList<qint64>>* groups, OpenMode mode,
+                QString* error) {
     groups->clear();
     QHash<QByteArray, qsizetype> groupOf; // key -> its place in `all`
     QList<QList<qint64>> all;
     const QList<const FieldSpec*> fields = keyFields(layout);
     if (fields.isEmpty())
-        return scanCards(archivePath, layout, [](const char*, qint64) {}, mode, error);
+        return scanCards(
+            archivePath, layout, [](const char*, qint64) {}, mode, error);
     const bool read = scanCards(
         archivePath, layout,
         [&](const char* card, qint64 number) {

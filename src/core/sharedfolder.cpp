@@ -38,14 +38,9 @@ bool holds(const QString& mountPoint, const QString& folder) {
     return folder == mountPoint || folder.startsWith(mountPoint + QLatin1Char('/'));
 }
 
-struct SyncClient {
-    const char* name;
-    bool prefix; // "OneDrive - Ditta", "Dropbox (Personale)"
-};
-constexpr SyncClient kSyncClients[] = {
-    {"Dropbox", true}, {"OneDrive", true}, {"Nextcloud", true}, {"ownCloud", true},
-    {"Google Drive", true}, {"GoogleDrive", true},
-};
+// The folders the sync clients make; a name may go on after a blank or a dash ("OneDrive - Ditta",
+// "Dropbox (Personale)").
+constexpr const char* kSyncClients[] = {"Dropbox", "OneDrive", "Nextcloud", "ownCloud", "Google Drive", "GoogleDrive"};
 
 } // namespace
 
@@ -65,7 +60,8 @@ QList<Finding> findingsIn(const QString& folder, const QByteArray& mountInfo) {
             continue;
         bestPoint = point;
         bestType = fields[dash + 1];
-        bestOptions = fields[5].split(',') + (dash + 3 < fields.size() ? fields[dash + 3].split(',') : QList<QByteArray>());
+        bestOptions =
+            fields[5].split(',') + (dash + 3 < fields.size() ? fields[dash + 3].split(',') : QList<QByteArray>());
     }
     if (!bestPoint.isEmpty()) {
         if ((bestType == "cifs" || bestType == "smb3" || bestType == "smbfs") && bestOptions.contains("nobrl"))
@@ -84,12 +80,12 @@ QList<Finding> findingsIn(const QString& folder, const QByteArray& mountInfo) {
     QString path;
     for (const QString& part : parts) {
         path += QLatin1Char('/') + part;
-        for (const SyncClient& client : kSyncClients) {
-            const QLatin1String name(client.name);
+        for (const char* client : kSyncClients) {
+            const QLatin1String name(client);
             if (part.compare(name, Qt::CaseInsensitive) == 0 ||
-                (client.prefix && part.startsWith(name, Qt::CaseInsensitive) && part.size() > name.size() &&
+                (part.startsWith(name, Qt::CaseInsensitive) && part.size() > name.size() &&
                  (part[name.size()] == QLatin1Char(' ') || part[name.size()] == QLatin1Char('-')))) {
-                findings.append({Finding::SyncClient, path, QString::fromLatin1(client.name)});
+                findings.append({Finding::SyncClient, path, QString::fromLatin1(client)});
                 return findings; // the outermost one says it
             }
         }

@@ -67,23 +67,22 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("other");
         QTest::addColumn<bool>("same");
         using L = QList<QByteArray>;
-        QTest::newRow("articles, as typed") << "articoli" << L{"Titolo", "1/2/2024", "Corriere"}
-                                            << L{"Titolo", "1/2/2024", "Corriere"} << true;
-        QTest::newRow("articles, case and accents")
-            << "articoli" << L{"Citt\xE0 e l'ora", "1/2/2024", "CORRIERE"} << L{"CITT\xC0 E L\x92ORA", "1/2/2024", "corriere"}
-            << true;
-        QTest::newRow("articles, blanks at the ends")
-            << "articoli" << L{"  Titolo\xA0", "1/2/2024 ", "\tCorriere"} << L{"Titolo", "1/2/2024", "Corriere"} << true;
-        QTest::newRow("articles, quotes") << "articoli" << L{"\x93Titolo\x94", "1/2/2024", "C"}
-                                          << L{"\"titolo\"", "1/2/2024", "C"} << true;
-        QTest::newRow("articles, blank inside counts") << "articoli" << L{"Tito lo", "1/2/2024", "C"}
-                                                       << L{"Titolo", "1/2/2024", "C"} << false;
-        QTest::newRow("articles, other title") << "articoli" << L{"Titolo", "1/2/2024", "C"}
-                                               << L{"Titolo 2", "1/2/2024", "C"} << false;
-        QTest::newRow("articles, other date") << "articoli" << L{"Titolo", "1/2/2024", "C"}
-                                              << L{"Titolo", "2/2/2024", "C"} << false;
-        QTest::newRow("articles, other source") << "articoli" << L{"Titolo", "1/2/2024", "C"}
-                                                << L{"Titolo", "1/2/2024", "D"} << false;
+        QTest::newRow("articles, as typed")
+            << "articoli" << L{"Titolo", "1/2/2024", "Corriere"} << L{"Titolo", "1/2/2024", "Corriere"} << true;
+        QTest::newRow("articles, case and accents") << "articoli" << L{"Citt\xE0 e l'ora", "1/2/2024", "CORRIERE"}
+                                                    << L{"CITT\xC0 E L\x92ORA", "1/2/2024", "corriere"} << true;
+        QTest::newRow("articles, blanks at the ends") << "articoli" << L{"  Titolo\xA0", "1/2/2024 ", "\tCorriere"}
+                                                      << L{"Titolo", "1/2/2024", "Corriere"} << true;
+        QTest::newRow("articles, quotes")
+            << "articoli" << L{"\x93Titolo\x94", "1/2/2024", "C"} << L{"\"titolo\"", "1/2/2024", "C"} << true;
+        QTest::newRow("articles, blank inside counts")
+            << "articoli" << L{"Tito lo", "1/2/2024", "C"} << L{"Titolo", "1/2/2024", "C"} << false;
+        QTest::newRow("articles, other title")
+            << "articoli" << L{"Titolo", "1/2/2024", "C"} << L{"Titolo 2", "1/2/2024", "C"} << false;
+        QTest::newRow("articles, other date")
+            << "articoli" << L{"Titolo", "1/2/2024", "C"} << L{"Titolo", "2/2/2024", "C"} << false;
+        QTest::newRow("articles, other source")
+            << "articoli" << L{"Titolo", "1/2/2024", "C"} << L{"Titolo", "1/2/2024", "D"} << false;
         QTest::newRow("articles, fields do not run together")
             << "articoli" << L{"Titolo1", "/2/2024", "C"} << L{"Titolo", "1/2/2024", "C"} << false;
         QTest::newRow("authors, same name") << "autori" << L{"Dante Alighieri"} << L{" dante alighieri"} << true;
@@ -133,8 +132,8 @@ private slots:
         QVERIFY(duplicates::findTwin(path, layout, keyCard(layout, {"Quattro", "1", "A"}), &twin,
                                      OpenMode::ReadExisting, &error));
         QCOMPARE(twin, 0);
-        QVERIFY(!duplicates::findTwin(m_dir.filePath(QStringLiteral("manca")), layout, keyCard(layout, {"Uno"}),
-                                      &twin, OpenMode::ReadExisting, &error));
+        QVERIFY(!duplicates::findTwin(m_dir.filePath(QStringLiteral("manca")), layout, keyCard(layout, {"Uno"}), &twin,
+                                      OpenMode::ReadExisting, &error));
         QVERIFY(error.contains(QStringLiteral("manca")));
     }
 

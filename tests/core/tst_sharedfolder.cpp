@@ -54,56 +54,95 @@ private slots:
         QTest::addColumn<QString>("what");
         const QByteArray cifs = "60 22 0:50 / /srv/archivio rw,relatime shared:9 - cifs //server/doc ";
         const QByteArray nfs = "61 22 0:51 / /srv/archivio rw,relatime shared:9 - nfs4 server:/doc ";
-        QTest::newRow("local disk") << "/home/anna/Foliarium" << QByteArray() << "" << "" << "";
+        QTest::newRow("local disk") << "/home/anna/Foliarium" << QByteArray() << ""
+                                    << ""
+                                    << "";
         QTest::newRow("cifs with locks") << "/srv/archivio/Foliarium" << cifs + "rw,vers=3.1.1,cache=strict,soft"
-                                         << "" << "" << "";
-        QTest::newRow("cifs nobrl") << "/srv/archivio/Foliarium" << cifs + "rw,vers=3.1.1,nobrl,soft" << "cifs"
-                                    << "/srv/archivio" << "cifs, nobrl";
-        QTest::newRow("cifs nobrl, folder is the mount point")
-            << "/srv/archivio" << cifs + "rw,nobrl" << "cifs" << "/srv/archivio" << "cifs, nobrl";
+                                         << ""
+                                         << ""
+                                         << "";
+        QTest::newRow("cifs nobrl") << "/srv/archivio/Foliarium" << cifs + "rw,vers=3.1.1,nobrl,soft"
+                                    << "cifs"
+                                    << "/srv/archivio"
+                                    << "cifs, nobrl";
+        QTest::newRow("cifs nobrl, folder is the mount point") << "/srv/archivio" << cifs + "rw,nobrl"
+                                                               << "cifs"
+                                                               << "/srv/archivio"
+                                                               << "cifs, nobrl";
         QTest::newRow("smb3 nobrl") << "/srv/archivio/F"
                                     << QByteArray("60 22 0:50 / /srv/archivio rw - smb3 //s/d rw,nobrl") << "cifs"
-                                    << "/srv/archivio" << "smb3, nobrl";
-        QTest::newRow("cifs nobrl elsewhere") << "/srv/archivio2/F" << cifs + "rw,nobrl" << "" << "" << "";
+                                    << "/srv/archivio"
+                                    << "smb3, nobrl";
+        QTest::newRow("cifs nobrl elsewhere") << "/srv/archivio2/F" << cifs + "rw,nobrl"
+                                              << ""
+                                              << ""
+                                              << "";
         QTest::newRow("nfs locks to the server") << "/srv/archivio/F" << nfs + "rw,vers=4.2,local_lock=none"
-                                                 << "" << "" << "";
-        QTest::newRow("nfs nolock") << "/srv/archivio/F" << nfs + "rw,vers=3,nolock,local_lock=all" << "nfs"
-                                    << "/srv/archivio" << "nfs4, nolock, local_lock=all";
-        QTest::newRow("nfs local_lock=posix") << "/srv/archivio/F" << nfs + "rw,local_lock=posix" << "nfs"
-                                              << "/srv/archivio" << "nfs4, local_lock=posix";
-        QTest::newRow("nfs local_lock=flock") << "/srv/archivio/F" << nfs + "rw,local_lock=flock" << "nfs"
-                                              << "/srv/archivio" << "nfs4, local_lock=flock";
+                                                 << ""
+                                                 << ""
+                                                 << "";
+        QTest::newRow("nfs nolock") << "/srv/archivio/F" << nfs + "rw,vers=3,nolock,local_lock=all"
+                                    << "nfs"
+                                    << "/srv/archivio"
+                                    << "nfs4, nolock, local_lock=all";
+        QTest::newRow("nfs local_lock=posix") << "/srv/archivio/F" << nfs + "rw,local_lock=posix"
+                                              << "nfs"
+                                              << "/srv/archivio"
+                                              << "nfs4, local_lock=posix";
+        QTest::newRow("nfs local_lock=flock") << "/srv/archivio/F" << nfs + "rw,local_lock=flock"
+                                              << "nfs"
+                                              << "/srv/archivio"
+                                              << "nfs4, local_lock=flock";
         QTest::newRow("optional fields before the dash")
             << "/srv/archivio/F"
             << QByteArray("60 22 0:50 / /srv/archivio rw shared:9 master:3 propagate_from:2 - cifs //s/d rw,nobrl")
-            << "cifs" << "/srv/archivio" << "cifs, nobrl";
+            << "cifs"
+            << "/srv/archivio"
+            << "cifs, nobrl";
         QTest::newRow("mount point with a blank")
             << "/srv/mio archivio/F" << QByteArray("60 22 0:50 / /srv/mio\\040archivio rw - cifs //s/d rw,nobrl")
-            << "cifs" << "/srv/mio archivio" << "cifs, nobrl";
+            << "cifs"
+            << "/srv/mio archivio"
+            << "cifs, nobrl";
         QTest::newRow("a later local mount inside the share hides it")
             << "/srv/archivio/locale/F" << cifs + "rw,nobrl\n70 60 8:3 / /srv/archivio/locale rw - ext4 /dev/sdb1 rw"
-            << "" << "" << "";
+            << ""
+            << ""
+            << "";
         QTest::newRow("a later mount over the same point wins")
             << "/srv/archivio/F" << cifs + "rw,nobrl\n71 60 0:52 / /srv/archivio rw - cifs //s/d rw"
-            << "" << "" << "";
-        QTest::newRow("Dropbox") << "/home/anna/Dropbox/Foliarium" << QByteArray() << "sync" << "/home/anna/Dropbox"
+            << ""
+            << ""
+            << "";
+        QTest::newRow("Dropbox") << "/home/anna/Dropbox/Foliarium" << QByteArray() << "sync"
+                                 << "/home/anna/Dropbox"
                                  << "Dropbox";
         QTest::newRow("Dropbox (Personale)") << "/home/anna/Dropbox (Personale)/F" << QByteArray() << "sync"
-                                             << "/home/anna/Dropbox (Personale)" << "Dropbox";
+                                             << "/home/anna/Dropbox (Personale)"
+                                             << "Dropbox";
         QTest::newRow("OneDrive - Ditta") << "/home/anna/OneDrive - Ditta/F" << QByteArray() << "sync"
-                                          << "/home/anna/OneDrive - Ditta" << "OneDrive";
-        QTest::newRow("Nextcloud") << "/home/anna/Nextcloud/F" << QByteArray() << "sync" << "/home/anna/Nextcloud"
+                                          << "/home/anna/OneDrive - Ditta"
+                                          << "OneDrive";
+        QTest::newRow("Nextcloud") << "/home/anna/Nextcloud/F" << QByteArray() << "sync"
+                                   << "/home/anna/Nextcloud"
                                    << "Nextcloud";
         QTest::newRow("ownCloud, other case") << "/home/anna/owncloud/F" << QByteArray() << "sync"
-                                              << "/home/anna/owncloud" << "ownCloud";
+                                              << "/home/anna/owncloud"
+                                              << "ownCloud";
         QTest::newRow("Google Drive") << "/home/anna/Google Drive/F" << QByteArray() << "sync"
-                                      << "/home/anna/Google Drive" << "Google Drive";
-        QTest::newRow("a name that only starts the same") << "/home/anna/Dropboxes/F" << QByteArray() << "" << ""
+                                      << "/home/anna/Google Drive"
+                                      << "Google Drive";
+        QTest::newRow("a name that only starts the same") << "/home/anna/Dropboxes/F" << QByteArray() << ""
+                                                          << ""
                                                           << "";
-        QTest::newRow("share and sync client")
-            << "/srv/archivio/Nextcloud/F" << cifs + "rw,nobrl" << "cifs sync" << "/srv/archivio" << "cifs, nobrl";
-        QTest::newRow("a line cut short is skipped") << "/srv/archivio/F" << QByteArray("60 22 0:50 / /srv/archivio rw")
-                                                     << "" << "" << "";
+        QTest::newRow("share and sync client") << "/srv/archivio/Nextcloud/F" << cifs + "rw,nobrl"
+                                               << "cifs sync"
+                                               << "/srv/archivio"
+                                               << "cifs, nobrl";
+        QTest::newRow("a line cut short is skipped")
+            << "/srv/archivio/F" << QByteArray("60 22 0:50 / /srv/archivio rw") << ""
+            << ""
+            << "";
     }
     void mountLines() {
         QFETCH(QString, folder);
