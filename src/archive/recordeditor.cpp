@@ -58,9 +58,27 @@ const QString RecordEditor::kNoVersions = QStringLiteral(
     "La scheda corrente non ha versioni precedenti: non è stata modificata dopo essere stata inserita in archivio.");
 const QString RecordEditor::kVersionRestored =
     QStringLiteral("Versione precedente ripristinata: salvare la scheda per conservarla in archivio.");
+const QString RecordEditor::kSaveWithoutLocks = QStringLiteral(
+    "Attenzione: il disco su cui si trova la cartella del programma non permette di riservare l'archivio durante "
+    "il salvataggio, quindi non protegge dalle modifiche fatte nello stesso momento da più postazioni, che "
+    "possono far perdere delle schede.\r\n\r\nSi vuole salvare comunque, senza questa protezione, fino alla "
+    "chiusura del programma?");
 const QString RecordEditor::kChangedElsewhere =
     QStringLiteral("Attenzione: questa scheda è stata modificata da un'altra postazione dopo essere stata "
                    "visualizzata.\r\n\r\nSi vuole sovrascriverla con i dati presenti a video?");
+
+QString RecordEditor::duplicateQuestion(const CardLayout& layout, qint64 twin) {
+    const QByteArrayView type(layout.typeName);
+    const QString same = type == "TSchedaArticolo"
+                             ? QStringLiteral("una scheda con lo stesso titolo, la stessa data di pubblicazione e "
+                                              "la stessa testata")
+                         : type == "TSchedaAutore" ? QStringLiteral("la scheda di un autore con lo stesso nome")
+                                                   : QStringLiteral("la scheda di una testata con lo stesso nome");
+    return QStringLiteral("Attenzione: in archivio è già presente %1 (scheda %2).\r\n\r\nSi vuole inserire "
+                          "comunque la nuova scheda?")
+        .arg(same)
+        .arg(twin);
+}
 
 namespace {
 
@@ -175,29 +193,6 @@ constexpr StripCommand kCommands[] = {
     {"cmdEsci", "esci.svg", 0, 26, false, "Esci da questa schermata di lavoro."},
 };
 
-// The card number named by the position label: 0 for a new card, -1 for a label that names no card,
-// a failure of the command like an archive that cannot be read.
-qint64 labelNumber(const QString& label) {
-    const QString t = text::trimmed(label);
-    if (t.isEmpty())
-        return 0;
-    bool ok = false;
-    const qint64 n = t.toLongLong(&ok);
-    return ok && n >= 1 ? n : -1;
-}
-
-// The label must name a card that is in the file; writing or reading past its end is refused.
-bool requireCard(qint64 number, const RecordFile& file, QString* error) {
-    const qint64 cards = file.count(error);
-    if (cards < 0)
-        return false;
-    if (number < 1 || number > cards) {
-        *error = file.path() + QStringLiteral(": the position label names no card of the archive");
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // While a save waits for the archive's lock: nothing shows for about a second (a lock is usually
@@ -282,7 +277,7 @@ private:
 };
 
 RecordEditor::RecordEditor(const EditorDesign& design, QWidget* parent)
-    : WorkWindow(QString::fromUtf8(design.caption), parent), m_design(design) {
+    : WorkWindow(QString::fromUtf8(design.caption), parent), m_design(design), m_session(QString(), *design.layout) {
     setObjectName(QLatin1String(design.objectName));
     // FormCreate: the program's formats and the length limits of the boxes (set in buildFields).
     setProcessFormats();
@@ -520,8 +515,13 @@ QByteArray RecordEditor::cardFromForm() const {
 void RecordEditor::showCard(const QByteArray& card, qint64 number) {
     for (const FieldSpec& f : layout().fields)
         setFieldText(QLatin1String(f.control), fieldText(card, f));
-    setPosition(number);
-    m_shownCard = card;
+    m_session.show(card, number);
+    setPosition(m_session.number());
+}
+
+CardSession& RecordEditor::session() {
+    m_session.setArchivePath(archivePath());
+    return m_session;
 }
 
 QString RecordEditor::positionText() const {
@@ -535,7 +535,7 @@ void RecordEditor::setPosition(qint64 number) {
 // ---- commands
 
 void RecordEditor::cmdVersioniClick() {
-    const qint64 number = labelNumber(positionText());
+    const qint64 number = m_session.number();
     if (number <= 0) {
         showMessage(this, MessageKind::Information, kNoVersionsNewCard);
         return;
@@ -555,9 +555,9 @@ void RecordEditor::cmdVersioniClick() {
     // The version goes into the form under the card's number; the bytes the save compares with the
     // file stay those of the card as shown, so saving it is an ordinary overwrite.
     connect(window, &TfrmVersioni::restore, this, [this, number](const QByteArray& card) {
-        const QByteArray shown = m_shownCard;
+        const QByteArray shown = m_session.shownCard();
         showCard(card, number);
-        m_shownCard = shown;
+        m_session.show(shown, number);
         setLiveText(m_panInfo, kVersionRestored);
     });
     window->open();
@@ -571,8 +571,8 @@ void RecordEditor::AzzeraScheda() {
     for (const FieldSpec& f : layout().fields)
         if (QByteArrayView(f.control).startsWith("lbl"))
             setFieldText(QLatin1String(f.control), QString());
+    m_session.clear();
     setPosition(0);
-    m_shownCard.clear();
     firstField()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -587,157 +587,76 @@ void RecordEditor::cmdSalvaClick() {
         first->setFocus(Qt::OtherFocusReason);
         return;
     }
-    qint64 saved = 0;
-    bool added = false;
     const QByteArray card = cardFromForm();
     LockWait wait(this);
+    CardSession::Questions questions;
+    questions.keepWaiting = wait.question();
+    questions.overwriteChanged = [this, &wait] {
+        wait.finish();
+        return showMessage(this, MessageKind::Confirmation, kChangedElsewhere) == Answer::Yes;
+    };
+    questions.saveUnlocked = [this, &wait] {
+        wait.finish();
+        return showMessage(this, MessageKind::Confirmation, kSaveWithoutLocks) == Answer::Yes;
+    };
+    questions.addDuplicate = [this, &wait](qint64 twin) {
+        wait.finish();
+        return showMessage(this, MessageKind::Confirmation, duplicateQuestion(layout(), twin)) == Answer::Yes;
+    };
+    CardSession::Saved saved = CardSession::Saved::Declined;
     QString cause;
-    const qint64 shown = labelNumber(m_posizione->text());
-    if (shown > 0) {
-        switch (overwriteCard(shown, card, wait, &cause)) {
-        case Saved::Declined:
-            return; // the user keeps the other workstation's card; the form stays as it is
-        case Saved::Written:
-            saved = shown;
-            break;
-        case Saved::GaveUp:
-        case Saved::Failed:
-            break;
-        }
-    } else if (shown == 0) {
-        // Added under the file's lock, so two programs saving at once never share a number.
-        RecordFile file;
-        if (file.open(archivePath(), layout().size, OpenMode::CreateMissing, &cause)) {
-            saved = file.append(card, wait.question(), &cause);
-            added = saved > 0;
-        } else {
-            saved = -1;
-        }
-    } else {
-        saved = -1;
-        cause = archivePath() + QStringLiteral(": the position label names no card");
-    }
+    const bool ok = session().save(card, questions, &saved, &cause);
     wait.finish();
-    if (saved < 0 || (saved == 0 && !cause.isEmpty())) {
+    if (!ok) {
         // Nothing on the form changes: the card keeps its number, or stays a new card.
         io::logFailure(cause);
         showMessage(this, MessageKind::Plain, kArchiveFailure);
         return;
     }
-    if (saved == 0) {
+    switch (saved) {
+    case CardSession::Saved::Declined:
+        return; // the user keeps the other workstation's card; the form stays as it is
+    case CardSession::Saved::GaveUp:
         // The user stopped waiting for another workstation: nothing was written, the form stays.
         showMessage(this, MessageKind::Plain, kSaveAbandoned);
         return;
+    case CardSession::Saved::Added:
+    case CardSession::Saved::Overwritten:
+        break;
     }
-    setPosition(saved);
-    m_shownCard = card;
-    showMessage(this, MessageKind::Information, added ? kCardAdded : kCardOverwritten);
+    setPosition(m_session.number());
+    showMessage(this, MessageKind::Information, saved == CardSession::Saved::Added ? kCardAdded : kCardOverwritten);
 }
 
-// Overwrites card `number`, read again under the file's lock first. When another workstation has
-// changed it since it was shown, the user is asked; the file is closed while the question is open,
-// so the other workstations are not kept waiting. Declined when the user says No, GaveUp when the
-// user stopped waiting for the lock: nothing is written either way. Failed with the cause in `error`.
-RecordEditor::Saved RecordEditor::overwriteCard(qint64 number, const QByteArray& card, LockWait& wait, QString* error) {
-    bool confirmed = false;
-    for (;;) {
-        {
-            RecordFile file;
-            if (!file.open(archivePath(), layout().size, OpenMode::CreateMissing, error))
-                return Saved::Failed;
-            RecordFile::Lock lock(file, wait.question(), error);
-            wait.finish();
-            if (lock.gaveUp())
-                return Saved::GaveUp;
-            QByteArray onDisk;
-            if (!lock.held() || !requireCard(number, file, error) || !file.seek(number - 1, error) ||
-                !file.read(onDisk, error))
-                return Saved::Failed;
-            if (confirmed || m_shownCard.isEmpty() || onDisk == m_shownCard)
-                return file.seek(number - 1, error) && file.write(card, error) ? Saved::Written : Saved::Failed;
-        }
-        if (showMessage(this, MessageKind::Confirmation, kChangedElsewhere) == Answer::No)
-            return Saved::Declined;
-        confirmed = true;
-    }
-}
-
-// Reads the card a move leads to. False when the archive fails; `empty` for an empty archive, and
-// `number` stays 0 when the move goes nowhere (already on the first or the last card).
-bool RecordEditor::cardForMove(Move move, QByteArray& card, qint64& number, bool& empty, QString* error) {
-    RecordFile file;
-    if (!file.open(archivePath(), layout().size, OpenMode::CreateMissing, error))
-        return false;
-    const qint64 count = file.count(error);
-    if (count < 0)
-        return false;
-    if (move == Move::Previous && text::trimmed(m_posizione->text()) == QLatin1String("1"))
-        return true; // already on the first card
-    if (count == 0) {
-        empty = true;
-        return true;
-    }
-    qint64 shown = 0;
-    if (move == Move::Next || move == Move::Previous) {
-        shown = labelNumber(m_posizione->text()); // 0 on a new card: the moves start from the first
-        if (shown != 0 && !requireCard(shown, file, error))
-            return false;
-    }
-    qint64 index = 0;
-    switch (move) {
-    case Move::First:
-        index = 0;
-        break;
-    case Move::Last:
-        index = count - 1;
-        break;
-    case Move::Next:
-        if (shown >= count)
-            return true; // already on the last card
-        index = shown;
-        break;
-    case Move::Previous:
-        index = shown > 0 ? shown - 2 : 0;
-        break;
-    }
-    if (!file.seek(index, error) || !file.read(card, error))
-        return false;
-    number = file.position();
-    return true;
-}
-
-void RecordEditor::navigate(Move move) {
-    QByteArray card;
-    qint64 number = 0;
-    bool empty = false;
+void RecordEditor::navigate(CardSession::Move move) {
+    CardSession::Moved moved = CardSession::Moved::Stayed;
     QString cause;
-    if (!cardForMove(move, card, number, empty, &cause)) {
+    if (!session().move(move, &moved, &cause)) {
         io::logFailure(cause);
         showMessage(this, MessageKind::Error, kArchiveFailure);
         return;
     }
-    if (empty) {
+    if (moved == CardSession::Moved::Empty) {
         // Next forgets a card number that the empty archive no longer holds.
-        if (move == Move::Next)
-            setPosition(0);
+        setPosition(m_session.number());
         showMessage(this, MessageKind::Information, kEmptyArchive);
         return;
     }
-    if (number > 0)
-        showCard(card, number);
+    if (moved == CardSession::Moved::Shown)
+        showCard(m_session.shownCard(), m_session.number());
 }
 
 void RecordEditor::cmdPrimoClick() {
-    navigate(Move::First);
+    navigate(CardSession::Move::First);
 }
 void RecordEditor::cmdIndietroClick() {
-    navigate(Move::Previous);
+    navigate(CardSession::Move::Previous);
 }
 void RecordEditor::cmdAvantiClick() {
-    navigate(Move::Next);
+    navigate(CardSession::Move::Next);
 }
 void RecordEditor::cmdUltimoClick() {
-    navigate(Move::Last);
+    navigate(CardSession::Move::Last);
 }
 void RecordEditor::cmdEsciClick() {
     close();

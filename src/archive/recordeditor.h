@@ -4,6 +4,7 @@
 // editors differ only in the design table they pass in and in a few field commands of their own.
 
 #include "core/cardlayout.h"
+#include "core/cardsession.h"
 #include "shell/workwindow.h"
 
 #include <QByteArray>
@@ -73,6 +74,10 @@ public:
     static const QString kNoVersionsNewCard;
     static const QString kNoVersions;
     static const QString kVersionRestored;
+    static const QString kSaveWithoutLocks;
+    // The question before a new card is added that another card of the archive already names the same
+    // way: an article's title, date and source, an author's or a source's name.
+    static QString duplicateQuestion(const CardLayout& layout, qint64 twin);
 
 public slots:
     void AzzeraScheda();
@@ -105,16 +110,14 @@ protected:
     QLabel* addHiddenLabel(const char* control);
 
 private:
-    enum class Move { First, Previous, Next, Last };
-    enum class Saved { Written, Declined, GaveUp, Failed };
     class LockWait;
-    void navigate(Move move);
+    void navigate(CardSession::Move move);
     void buildFrame();
     void buildFields();
     void buildToolStrip();
     void setPosition(qint64 number);
-    Saved overwriteCard(qint64 number, const QByteArray& card, LockWait& wait, QString* error);
-    bool cardForMove(Move move, QByteArray& card, qint64& number, bool& empty, QString* error);
+    // The session on the archive the editor works on now.
+    CardSession& session();
     void buildLockWait();
     QWidget* control(const char* name) const;
     QWidget* firstField() const;
@@ -128,7 +131,6 @@ private:
     QLabel* m_lblAttesa = nullptr;
     QPushButton* m_cmdAnnullaAttesa = nullptr;
     LockWait* m_lockWait = nullptr; // while a save waits for the lock
-    // The bytes of the shown card as they were in the file when it was shown or saved: a save
-    // compares them with the file to notice a change made meanwhile by another workstation.
-    QByteArray m_shownCard;
+    // Which card is shown, and what Save and the moves do with it.
+    CardSession m_session;
 };

@@ -7,6 +7,7 @@
 #include "core/archivecheck.h"
 #include "core/cardjournal.h"
 #include "core/programfolder.h"
+#include "core/sharedfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -99,6 +100,15 @@ Status run(const Request&, Console& console) {
             archives.append(archiveOf(name.left(4)));
 
     Sink& out = console.out;
+    // The folder first: a share or a sync client's folder that defeats the archives' lock.
+    QList<sharedfolder::Finding> risks;
+    QString tableCause;
+    if (!sharedfolder::check(folder.absolutePath(), &risks, &tableCause))
+        out.write(
+            QStringLiteral("Cartella del programma: tabella dei dischi illeggibile (%1)\n").arg(tableCause).toUtf8());
+    for (const sharedfolder::Finding& risk : risks)
+        out.write(
+            (QStringLiteral("Cartella del programma: ") + sharedfolder::describe(risk) + QLatin1Char('\n')).toUtf8());
     int attention = 0;
     int present = 0;
     constexpr int kListed = 20;
@@ -131,7 +141,10 @@ const Command kCheckCommand{
     "                               segnala per file le schede intere, una coda incompleta, i campi senza\n"
     "                               byte zero e i byte che Windows-1252 non definisce; modifica soltanto\n"
     "                               una scheda rimasta a metà di un salvataggio interrotto, completandola\n"
-    "                               con il testo salvato dal registro ARCHIVIO.storia\n",
+    "                               con il testo salvato dal registro ARCHIVIO.storia; segnala anche una\n"
+    "                               cartella del programma su una condivisione di rete senza blocchi dei\n"
+    "                               file (CIFS nobrl, NFS nolock o local_lock) o in una cartella\n"
+    "                               sincronizzata (Dropbox, OneDrive, Nextcloud, ownCloud, Google Drive)\n",
     0,
     parse,
     run,

@@ -48,5 +48,6 @@ extern const Command kExportCommand;
 extern const Command kHistoryCommand;
 extern const Command kCompactHistoryCommand;
 extern const Command kBackupCommand;
+extern const Command kDuplicatesCommand;
 
 } // namespace cli

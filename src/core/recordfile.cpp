@@ -29,7 +29,29 @@ bool refuse(QString* error, const QString& path, const char* what) {
     return false;
 }
 
+int systemLock(int fd, int command, void* range) {
+    return ::fcntl(fd, command, static_cast<struct flock*>(range));
+}
+
+recordlocks::LockCall g_lockCall = systemLock;
+recordlocks::Unlocked g_unlocked = recordlocks::Unlocked::NotAsked;
+
 } // namespace
+
+namespace recordlocks {
+void setLockCall(LockCall call) {
+    g_lockCall = call ? call : systemLock;
+}
+bool refusedBySystem(int err) {
+    return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP;
+}
+Unlocked unlockedChoice() {
+    return g_unlocked;
+}
+void setUnlockedChoice(Unlocked choice) {
+    g_unlocked = choice;
+}
+} // namespace recordlocks
 
 bool RecordFile::fail(QString* error, const char* what, int err) const {
     if (error)
@@ -46,12 +68,21 @@ RecordFile::Lock::Lock(RecordFile& file, QString* error) : m_file(file), m_fd(fi
         m_held = true;
         return;
     }
+    file.m_lockRefused = false;
     struct flock range = wholeFile(F_WRLCK);
-    while (::fcntl(m_fd, F_OFD_SETLKW, &range) != 0) {
-        if (errno != EINTR) {
-            file.fail(error, "cannot lock", errno);
-            return;
+    while (g_lockCall(m_fd, F_OFD_SETLKW, &range) != 0) {
+        if (errno == EINTR)
+            continue;
+        const int err = errno;
+        if (recordlocks::refusedBySystem(err)) {
+            file.m_lockRefused = true;
+            if (recordlocks::unlockedChoice() == recordlocks::Unlocked::Yes) {
+                m_held = true; // the user chose to save without the lock on this file system
+                return;
+            }
         }
+        file.fail(error, "cannot lock", err);
+        return;
     }
     m_held = true;
     m_owner = true;
@@ -68,12 +99,21 @@ RecordFile::Lock::Lock(RecordFile& file, const std::function<bool()>& keepWaitin
         m_held = true;
         return;
     }
+    file.m_lockRefused = false;
     struct flock range = wholeFile(F_WRLCK);
-    while (::fcntl(m_fd, F_OFD_SETLK, &range) != 0) {
+    while (g_lockCall(m_fd, F_OFD_SETLK, &range) != 0) {
         if (errno == EINTR)
             continue;
-        if (errno != EAGAIN && errno != EACCES) {
-            file.fail(error, "cannot lock", errno);
+        const int err = errno;
+        if (err != EAGAIN && err != EACCES) {
+            if (recordlocks::refusedBySystem(err)) {
+                file.m_lockRefused = true;
+                if (recordlocks::unlockedChoice() == recordlocks::Unlocked::Yes) {
+                    m_held = true; // the user chose to save without the lock on this file system
+                    return;
+                }
+            }
+            file.fail(error, "cannot lock", err);
             return;
         }
         if (!keepWaiting()) {

@@ -7,6 +7,22 @@
 
 #include <functional>
 
+// A file system that refuses record locks outright (ENOLCK, EOPNOTSUPP) would fail every save. The
+// user may choose, once per run of the program, to save without the lock there: then a Lock that the
+// system refuses counts as held, and nothing protects the archive from simultaneous saves.
+namespace recordlocks {
+// The system's answer to a lock request (fcntl with F_OFD_SETLK or F_OFD_SETLKW, `range` a struct
+// flock): 0, or -1 with errno. Tests replace it to play a file system that refuses locks.
+using LockCall = int (*)(int fd, int command, void* range);
+void setLockCall(LockCall call); // nullptr: the system's own
+// True for the system's refusals of record locks as such (not a lock held elsewhere).
+bool refusedBySystem(int err);
+// What the user chose about saving without the lock: not asked yet in this run, yes or no.
+enum class Unlocked { NotAsked, Yes, No };
+Unlocked unlockedChoice();
+void setUnlockedChoice(Unlocked choice);
+} // namespace recordlocks
+
 // How an archive is opened: as the windows do (read and write, a missing file created empty), for
 // reading alone by tools that must leave the folder as they found it (a missing file is an error), or
 // for writing by tools that finish a save a crash interrupted (a missing file is an error).
@@ -59,6 +75,8 @@ public:
     // The 1-based number of the card this file last finished from the journal (a save killed midway),
     // 0 when none.
     qint64 finishedCard() const { return m_finished; }
+    // The last lock asked for was refused by the file system as such (recordlocks::refusedBySystem).
+    bool lockRefused() const { return m_lockRefused; }
     bool atEnd() const { return m_pos >= count(); }
     void close();
 
@@ -104,4 +122,5 @@ private:
     qint64 m_pos = 0;
     bool m_locked = false; // a Lock of this file holds the record lock
     qint64 m_finished = 0;
+    bool m_lockRefused = false;
 };

@@ -9,6 +9,7 @@
 #include "core/passwordcheck.h"
 #include "core/programfolder.h"
 #include "core/scrambler.h"
+#include "core/sharedfolder.h"
 #include "core/text.h"
 
 #include <QCloseEvent>
@@ -126,11 +127,38 @@ void TfrmPassword::cmdOKClick() {
     if (match) {
         wipeSecret(txtPassword);
         handOver(this, longLived().avvio);
+        noticeSharedFolder();
         return;
     }
     showMessage(this, MessageKind::Plain, kPasswordErrata);
     wipeSecret(txtPassword);
     txtPassword->setFocus(Qt::OtherFocusReason);
+}
+
+QString TfrmPassword::sharedFolderNotice(const QString& folder) {
+    QList<sharedfolder::Finding> findings;
+    QString cause;
+    if (!sharedfolder::check(folder, &findings, &cause))
+        io::logFailure(cause);
+    if (findings.isEmpty())
+        return QString();
+    QStringList risks;
+    for (const sharedfolder::Finding& f : findings)
+        risks << sharedfolder::describe(f);
+    return QStringLiteral("Attenzione: %1.\r\n\r\nPer lavorare in sicurezza da più postazioni conviene tenere la "
+                          "cartella del programma su un disco locale o su una cartella condivisa che gestisca i "
+                          "blocchi dei file.")
+        .arg(risks.join(QStringLiteral(";\r\n")));
+}
+
+// Once per start, right after the password: the main menu is shown, then the notice, then the user goes on.
+void TfrmPassword::noticeSharedFolder() {
+    if (m_folderChecked)
+        return;
+    m_folderChecked = true;
+    const QString notice = sharedFolderNotice(programFolder());
+    if (!notice.isEmpty())
+        showMessage(longLived().avvio, MessageKind::Plain, notice);
 }
 
 void TfrmPassword::cmdEsciClick() {

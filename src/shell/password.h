@@ -19,6 +19,9 @@ public:
 
     static const QString kPasswordErrata;
     static const QString kErroreLettura;
+    // The notice after the password when the program folder lies on a share or a sync client's folder
+    // that defeats the archives' lock; empty when there is nothing to say.
+    static QString sharedFolderNotice(const QString& folder);
 
 protected:
     void FormShow() override;
@@ -33,6 +36,7 @@ private:
     void cmdEsciClick();
     void btnCambiaPasswordClick();
     void applyOkRule();
+    void noticeSharedFolder();
 
     QLabel* imgLogo;
     QLabel* lblRigo05;
@@ -42,4 +46,5 @@ private:
     QPushButton* cmdEsci;
     QPushButton* btnCambiaPassword;
     QLabel* lblMemory;
+    bool m_folderChecked = false; // the shared-folder notice, once per start
 };

@@ -94,6 +94,7 @@ private slots:
     void checkNamesLinkInArchivePlace();
     void checkFinishesCardTornBySave();
     void checkNamesUnreadableJournal();
+    void checkNamesSyncClientFolder();
     void abandonedTemporariesRemovedAtStart();
     void cardTextEscapedOnTerminal();
     void searchListsCardsInListingOrder();
@@ -102,6 +103,7 @@ private slots:
     void showCard();
     void historyOfSavedCard();
     void compactHistoryWaitsForArchiveLock();
+    void duplicatesListsGroups();
     void exportCsvAndJsonReadBackByPython();
     void exportToFileReplacesItWhole();
     void exportOverProgramRefused();
@@ -277,6 +279,26 @@ void TestCli::passwordAskedOnTerminalWithoutEcho() {
     else
         QVERIFY(screen.contains(QStringLiteral("Attenzione: password errata.")));
     QVERIFY(result.value("echo_restored").toBool());
+}
+
+// check names a program folder inside a sync client's folder before the archives, and reads on.
+void TestCli::checkNamesSyncClientFolder() {
+    const QString folder = file("Nextcloud/Foliarium");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(file("unins000.dll"), folder + QStringLiteral("/unins000.dll")));
+    QVERIFY(writeFile(folder + QStringLiteral("/Autori.pro"), rawCard(kAutore, {{"Autore", "Verga"}})));
+    const QString passwordFile = m_outside->filePath(QStringLiteral("password"));
+    QVERIFY(writeFile(passwordFile, kPassword.toUtf8() + "\n"));
+    const Run r = runProgram(m_cli, {QStringLiteral("--folder"), folder, QStringLiteral("--password-file"),
+                                     passwordFile, QStringLiteral("check")});
+    QCOMPARE(r.status, 0);
+    const QStringList lines = r.outLines();
+    QVERIFY(!lines.isEmpty());
+    QVERIFY2(lines.first().startsWith(QStringLiteral("Cartella del programma: la cartella ") +
+                                      QFileInfo(file("Nextcloud")).canonicalFilePath() +
+                                      QStringLiteral(" è sincronizzata da Nextcloud")),
+             qPrintable(lines.first()));
+    QVERIFY(lines.contains(QStringLiteral("Autori.pro: 1 scheda intera")));
 }
 
 void TestCli::checkSoundFolder() {
@@ -548,6 +570,32 @@ void TestCli::searchAgreesWithSearchEngine() {
         roundsFiltering += expected.size() > 0 && expected.size() < 400;
     }
     QVERIFY(roundsFiltering >= 4);
+}
+
+// duplicates: the groups of cards entered more than once, each as its first card reads; the folder is
+// left as it was, and an archive without any says so.
+void TestCli::duplicatesListsGroups() {
+    writeFile(file("2024.art"),
+              rawCard(kArticolo, {{"Titolo", latin(u"Città")}, {"DataPub", "1/2/2024"}, {"Testata", "Corriere"}}) +
+                  rawCard(kArticolo, {{"Titolo", "Altro"}, {"DataPub", "1/2/2024"}, {"Testata", "Corriere"}}) +
+                  rawCard(kArticolo, {{"Titolo", latin(u" CITTÀ")}, {"DataPub", "1/2/2024"}, {"Testata", "corriere"}}) +
+                  rawCard(kArticolo, {{"Titolo", latin(u"Città")}, {"DataPub", "2/2/2024"}, {"Testata", "Corriere"}}));
+    writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Verga"}}) + rawCard(kAutore, {{"Autore", "Svevo"}}));
+    const QStringList before = folderState(m_dir->path());
+    Run r = cli({QStringLiteral("duplicates"), QStringLiteral("2024")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(QString::fromUtf8(r.out),
+             QStringLiteral("2024.art: 1 gruppo di schede con lo stesso titolo, data di pubblicazione e testata\n"
+                            "  schede 1, 3: Città | 1/2/2024 | Corriere\n"));
+    r = cli({QStringLiteral("duplicates"), QStringLiteral("autori")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(QString::fromUtf8(r.out), QStringLiteral("Autori.pro: nessuna scheda inserita più volte\n"));
+    QCOMPARE(folderState(m_dir->path()), before);
+    r = cli({QStringLiteral("duplicates"), QStringLiteral("testate")});
+    QCOMPARE(r.status, 4); // never created
+    QVERIFY(!QFile::exists(file("Testate.pro")));
+    QVERIFY(QString::fromUtf8(runProgram(m_cli, {QStringLiteral("--help")}).out)
+                .contains(QStringLiteral("duplicates ARCHIVIO")));
 }
 
 void TestCli::showCard() {

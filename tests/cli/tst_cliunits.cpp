@@ -127,8 +127,9 @@ void TestCliUnits::requestOfCommandLine_data() {
     QTest::newRow("export, inline format in capitals")
         << QStringList{"export", "AUTORI", "--format=CSV", "--output", "a.csv"} << "export"
         << "Autori.pro csv a.csv";
-    QTest::newRow("no command") << QStringList{} << ""
-                                << "manca il comando (check, search, show, history, export, compact-history, backup)";
+    QTest::newRow("no command")
+        << QStringList{} << ""
+        << "manca il comando (check, search, show, history, export, compact-history, backup, duplicates)";
     QTest::newRow("--number elsewhere") << QStringList{"show", "--number", "autori", "1"} << ""
                                         << "--number vale solo per search";
     QTest::newRow("--json elsewhere") << QStringList{"export", "autori", "--format", "csv", "--json"} << ""

@@ -499,6 +499,71 @@ private slots:
         click(a.window, "btnSito");
         QCOMPARE(f.opened.commands.last(), QStringLiteral("https://x"));
     }
+
+    // A new card that another card of the archive already names the same way (accents, case and blanks
+    // at the ends aside) is added only after a question naming that card: No writes nothing and the
+    // card stays new, Yes adds it. Over the three editors.
+    void duplicateQuestion_data() {
+        QTest::addColumn<Editor>("editor");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("question");
+        const QString article = QStringLiteral(
+            "Attenzione: in archivio è già presente una scheda con lo stesso titolo, la stessa data di "
+            "pubblicazione e la stessa testata (scheda 2).\r\n\r\nSi vuole inserire comunque la nuova scheda?");
+        const QString author = QStringLiteral("Attenzione: in archivio è già presente la scheda di un autore con lo "
+                                              "stesso nome (scheda 2).\r\n\r\nSi vuole inserire comunque la nuova "
+                                              "scheda?");
+        const QString source = QStringLiteral("Attenzione: in archivio è già presente la scheda di una testata con "
+                                              "lo stesso nome (scheda 2).\r\n\r\nSi vuole inserire comunque la "
+                                              "nuova scheda?");
+        QTest::newRow("articoli, No") << Editor::Bibliografie << false << article;
+        QTest::newRow("articoli, Yes") << Editor::Bibliografie << true << article;
+        QTest::newRow("autori, No") << Editor::Autori << false << author;
+        QTest::newRow("autori, Yes") << Editor::Autori << true << author;
+        QTest::newRow("testate, No") << Editor::Testate << false << source;
+        QTest::newRow("testate, Yes") << Editor::Testate << true << source;
+    }
+    void duplicateQuestion() {
+        QFETCH(Editor, editor);
+        QFETCH(bool, answer);
+        QFETCH(QString, question);
+        ProgramFixture f;
+        const CardLayout& layout = editor == Editor::Bibliografie ? kArticolo
+                                   : editor == Editor::Autori     ? kAutore
+                                                                  : kTestata;
+        const char* name = editor == Editor::Bibliografie ? "Titolo" : editor == Editor::Autori ? "Autore" : "Testata";
+        QByteArray before = rawCard(layout, {{name, "Altro"}});
+        if (editor == Editor::Bibliografie)
+            before += rawCard(layout, {{"Titolo", "Citt\xE0 nuova"}, {"DataPub", "1/2/2023"}, {"Testata", "Il Corriere"}});
+        else
+            before += rawCard(layout, {{name, "Citt\xE0 nuova"}});
+        const QString file = editor == Editor::Bibliografie ? QStringLiteral("2023.art")
+                             : editor == Editor::Autori     ? QStringLiteral("Autori.pro")
+                                                            : QStringLiteral("Testate.pro");
+        QVERIFY(writeFile(f.file(file), before));
+        EditorUnderTest e = open(editor);
+        typeInto(e.window, e.first, QStringLiteral(" CITTÀ NUOVA"));
+        if (editor == Editor::Bibliografie) {
+            typeInto(e.window, QStringLiteral("txtDataPub"), QStringLiteral("1/2/2023"));
+            typeInto(e.window, QStringLiteral("txtTestata"), QStringLiteral("il corriere "));
+        }
+        f.messages.answerNext(answer ? Answer::Yes : Answer::No);
+        click(e.window, "cmdSalva");
+        QCOMPARE(f.messages.shown().first().kind, MessageKind::Confirmation);
+        QCOMPARE(f.messages.shown().first().text, question);
+        if (answer) {
+            QCOMPARE(f.messages.count(), 2);
+            QCOMPARE(f.messages.last().text, kAdded);
+            QCOMPARE(position(e.window), QStringLiteral("3"));
+            QCOMPARE(readFile(f.file(file)).size(), 3 * layout.size);
+            QCOMPARE(readFile(f.file(file)).left(2 * layout.size), before);
+        } else {
+            QCOMPARE(f.messages.count(), 1);
+            QCOMPARE(position(e.window), QString());
+            QCOMPARE(readFile(f.file(file)), before);
+            QCOMPARE(textOf(e.window, e.first), QStringLiteral(" CITTÀ NUOVA")); // the form stays
+        }
+    }
 };
 
 QTEST_MAIN(TestEditors)
