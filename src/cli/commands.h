@@ -16,9 +16,9 @@ struct Request;
 
 // The options that belong to some commands only.
 enum CommandOption : unsigned {
-    kNumberOption = 1, // --number
-    kJsonOption = 2,   // --json
-    kFileOptions = 4,  // --format and --output
+    kNumberOption = 1,   // --number
+    kJsonOption = 2,     // --json
+    kFileOptions = 4,    // --format and --output
     kExtendedOption = 8, // --extended
     kContextOption = 16, // --context
 };

@@ -11,7 +11,6 @@
 
 #include <QRegularExpression>
 
-
 namespace cli {
 
 namespace {
@@ -83,7 +82,8 @@ void parse(const Options& o, Request& r) {
         r.fromYear = m.captured(1).toInt();
         r.toYear = m.captured(2).toInt();
         if (r.fromYear > r.toYear)
-            usageError(QStringLiteral("intervallo di anni rovesciato: %1 (si scrive DAL-AL, come 2015-2024)").arg(word));
+            usageError(
+                QStringLiteral("intervallo di anni rovesciato: %1 (si scrive DAL-AL, come 2015-2024)").arg(word));
     } else if (word.compare(QLatin1String("anni"), Qt::CaseInsensitive) == 0) {
         r.allYears = true;
     }
@@ -97,8 +97,8 @@ SearchRule ruleOf(const Request& r) {
 
 bool findIn(const Request& r, const Archive& archive, std::vector<FoundCard>& found, QString* error) {
     if (r.context)
-        return findCardsWithExcerpts(archive.path(), *archive.table, r.boxTexts, ruleOf(r), ExcerptFields::Any,
-                                     found, OpenMode::ReadExisting, error);
+        return findCardsWithExcerpts(archive.path(), *archive.table, r.boxTexts, ruleOf(r), ExcerptFields::Any, found,
+                                     OpenMode::ReadExisting, error);
     return findCards(archive.path(), *archive.table, r.boxTexts, ruleOf(r), found, OpenMode::ReadExisting, error);
 }
 

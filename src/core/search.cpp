@@ -15,8 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef __SSE2__
@@ -193,9 +193,8 @@ bool findCards(const QString& path, const SearchTable& table, const QStringList&
     return findCards(path, table, boxTexts, SearchRule::Specified, found, mode, error);
 }
 
-bool findCardsWithExcerpts(const QString& path, const SearchTable& table, const QStringList& boxTexts,
-                           SearchRule rule, ExcerptFields fields, std::vector<FoundCard>& found, OpenMode mode,
-                           QString* error) {
+bool findCardsWithExcerpts(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
+                           ExcerptFields fields, std::vector<FoundCard>& found, OpenMode mode, QString* error) {
     const HitExcerpts excerpts(table, boxTexts, rule, fields);
     if (rule == SearchRule::Extended)
         return findWith(ExtendedMatcher(table, boxTexts), path, table, found, mode, error, &excerpts);
@@ -210,8 +209,7 @@ struct HitExcerpts::Impl {
     std::unique_ptr<ExtendedMatcher> extended;
 };
 
-HitExcerpts::HitExcerpts(const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
-                         ExcerptFields fields)
+HitExcerpts::HitExcerpts(const SearchTable& table, const QStringList& boxTexts, SearchRule rule, ExcerptFields fields)
     : m(new Impl{table, boxTexts, rule, {}, {}}) {
     if (rule == SearchRule::Extended)
         m->extended = std::make_unique<ExtendedMatcher>(table, boxTexts);
@@ -292,11 +290,11 @@ void searchYears(const QString& folder, const QList<int>& years, const QStringLi
             cause = path + (S_ISLNK(st.st_mode) ? QStringLiteral(": a link, not followed")
                                                 : QStringLiteral(": not a regular file"));
         std::vector<FoundCard> ofYear;
-        const bool read = cause.isEmpty() &&
-                          (excerpts ? findCardsWithExcerpts(path, kTrovaBibliografie, boxTexts, rule, *excerpts, ofYear,
-                                                            OpenMode::ReadExisting, &cause)
-                                    : findCards(path, kTrovaBibliografie, boxTexts, rule, ofYear,
-                                                OpenMode::ReadExisting, &cause));
+        const bool read =
+            cause.isEmpty() &&
+            (excerpts ? findCardsWithExcerpts(path, kTrovaBibliografie, boxTexts, rule, *excerpts, ofYear,
+                                              OpenMode::ReadExisting, &cause)
+                      : findCards(path, kTrovaBibliografie, boxTexts, rule, ofYear, OpenMode::ReadExisting, &cause));
         if (!read) {
             problems.append({year, true, cause});
             continue;

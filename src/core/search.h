@@ -89,9 +89,9 @@ bool findCards(const QString& path, const SearchTable& table, const QStringList&
 enum class ExcerptFields { Any, Hidden };
 
 // findCards, each found card with the excerpt of its first hit in `excerpt`.
-bool findCardsWithExcerpts(const QString& path, const SearchTable& table, const QStringList& boxTexts,
-                           SearchRule rule, ExcerptFields fields, std::vector<FoundCard>& found,
-                           OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
+bool findCardsWithExcerpts(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
+                           ExcerptFields fields, std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing,
+                           QString* error = nullptr);
 
 // The excerpts of the hits in the found cards of one search: about kExcerptLength characters of a
 // field around the first hit of its box, the hit between '[' and ']', line breaks and other codes up

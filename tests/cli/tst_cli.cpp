@@ -368,10 +368,10 @@ void TestCli::searchListsCardsInListingOrder() {
 void TestCli::searchExtendedOverYears() {
     // The syntax scripts rely on: --extended, --context and a range of years, each line after its
     // year and a tab, JSON objects with their year; an unreadable year file named on standard error.
-    writeFile(file("2024.art"),
-              rawCard(kArticolo, {{"Titolo", latin(u"Il caffè sospeso")}, {"Autore", latin(u"Rossì")},
-                                  {"Testo", latin(u"Al bar.\r\nIl governo Draghi e l’economia.")}}) +
-                  rawCard(kArticolo, {{"Titolo", "Altro"}, {"Testo", "Niente"}}));
+    writeFile(file("2024.art"), rawCard(kArticolo, {{"Titolo", latin(u"Il caffè sospeso")},
+                                                    {"Autore", latin(u"Rossì")},
+                                                    {"Testo", latin(u"Al bar.\r\nIl governo Draghi e l’economia.")}}) +
+                                    rawCard(kArticolo, {{"Titolo", "Altro"}, {"Testo", "Niente"}}));
     writeFile(file("2021.art"), rawCard(kArticolo, {{"Titolo", "Caffe e governi"}, {"Autore", "Rossi"}}));
     QVERIFY(QFile::link(file("2021.art"), file("2022.art")));
     const QString caffe = fitted(QStringLiteral("Il caffè sospeso"), 50) + QStringLiteral("  Data: ") +

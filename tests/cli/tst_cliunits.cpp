@@ -159,9 +159,9 @@ void TestCliUnits::requestOfCommandLine() {
     QCOMPARE(QLatin1String(request.command->name), command);
     QStringList words;
     if (request.archive)
-        words << (!request.severalYears()     ? request.archive->fileName
-                  : request.allYears          ? QStringLiteral("anni")
-                                              : QStringLiteral("%1-%2").arg(request.fromYear).arg(request.toYear));
+        words << (!request.severalYears() ? request.archive->fileName
+                  : request.allYears      ? QStringLiteral("anni")
+                                          : QStringLiteral("%1-%2").arg(request.fromYear).arg(request.toYear));
     if (command == QLatin1String("search")) {
         words << QLatin1String(request.withNumbers ? "numbers" : "lines") << request.boxTexts.join(QLatin1Char(','));
         if (request.extended)
@@ -372,8 +372,9 @@ void TestCliUnits::searchOverYears() {
     // Three year files and one that cannot be read (a folder in its place): every readable year is
     // searched, its lines after its year, by year and then in listing order; the unreadable one is
     // named on standard error and the search still succeeds.
-    QVERIFY(writeFile(file("2025.art"), rawCard(kArticolo, {{"Titolo", "Zeta"}, {"Testo", "Il governo Draghi"}}) +
-                                            rawCard(kArticolo, {{"Titolo", "Alfa"}, {"Testo", "Draghi e il governo"}})));
+    QVERIFY(
+        writeFile(file("2025.art"), rawCard(kArticolo, {{"Titolo", "Zeta"}, {"Testo", "Il governo Draghi"}}) +
+                                        rawCard(kArticolo, {{"Titolo", "Alfa"}, {"Testo", "Draghi e il governo"}})));
     QVERIFY(writeFile(file("2023.art"), rawCard(kArticolo, {{"Titolo", "Media"}, {"Testo", "I governi Draghi"}})));
     QVERIFY(writeFile(file("2024.art"), rawCard(kArticolo, {{"Titolo", "Nessuno"}, {"Testo", "Nulla"}})));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("2022.art")));
@@ -402,8 +403,8 @@ void TestCliUnits::searchOverYears() {
 
     // The card number comes after the year, the excerpt last.
     r = run({"search", "--extended", "--context", "--number", "2023", "testo=governo"});
-    QCOMPARE(QString::fromUtf8(r.out), "1\t" + fitColumn(u"Media", 50) + "  Data: " + QString(10, u' ') + "  Autore: " +
-                                           QString(30, u' ') + "  Testata: " + "\tI [governi] Draghi\n");
+    QCOMPARE(QString::fromUtf8(r.out), "1\t" + fitColumn(u"Media", 50) + "  Data: " + QString(10, u' ') +
+                                           "  Autore: " + QString(30, u' ') + "  Testata: " + "\tI [governi] Draghi\n");
     r = run({"search", "--extended", "--context", "--number", "2023-2023", "testo=governo"});
     QVERIFY(r.out.startsWith("2023\t1\tMedia "));
     QVERIFY(r.out.endsWith("\tI [governi] Draghi\n"));

@@ -2,10 +2,10 @@
 // scan of an archive file, find-in-list and reading one card back by its number.
 #include "core/codepage.h"
 #include "core/extendedsearch.h"
-#include "core/wordfold.h"
 #include "core/listing.h"
 #include "core/search.h"
 #include "core/text.h"
+#include "core/wordfold.h"
 #include "support/cards.h"
 #include "support/extendedrule.h"
 #include "support/testfiles.h"
@@ -286,7 +286,8 @@ void TestSearch::matchingAgreesWithDecodedText() {
 void TestSearch::foldTable_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("folded");
-    QTest::newRow("capitals and small letters") << "AbZz" << "abzz";
+    QTest::newRow("capitals and small letters") << "AbZz"
+                                                << "abzz";
     QTest::newRow("a") << u"àáâãäåÀÁÂÃÄÅ"_qs << "aaaaaaaaaaaa";
     QTest::newRow("c e i n") << u"çÇèéêëÈÉÊËìíîïÌÍÎÏñÑ"_qs << "cceeeeeeeeiiiiiiiinn";
     QTest::newRow("o u y") << u"òóôõöøÒÓÔÕÖØùúûüÙÚÛÜýÿÝŸ"_qs << "oooooooooooouuuuuuuuyyyy";
@@ -329,8 +330,8 @@ void TestSearch::extendedMatching_data() {
     QTest::newRow("one word missing") << 0 << caffe << Boxes{{"txtTesto", "draghi monti"}} << false;
     QTest::newRow("word form") << 0 << caffe << Boxes{{"txtTesto", "governi"}} << true;
     QTest::newRow("word form, singular") << 0 << caffe << Boxes{{"txtTesto", "elezione"}} << true;
-    QTest::newRow("word form of economia") << 0 << RawCard{field("Testo", u"Le misure economiche"_qs)}
-                                           << Boxes{{"txtTesto", "economia"}} << true;
+    QTest::newRow("word form of economia")
+        << 0 << RawCard{field("Testo", u"Le misure economiche"_qs)} << Boxes{{"txtTesto", "economia"}} << true;
     QTest::newRow("elision: apostrophe ends a word") << 0 << caffe << Boxes{{"txtTesto", "italia"}} << true;
     QTest::newRow("elided word typed with another apostrophe")
         << 0 << caffe << Boxes{{"txtTesto", "l'economia"}} << true;
@@ -432,11 +433,11 @@ void TestSearch::extendedAgreesWithReference() {
     // searched with keys made of the same words in other spellings, with exclusions, phrases and
     // prefixes: the core's matcher must agree with the plain rule above.
     QRandomGenerator random(20261213);
-    const QStringList vocabulary{
-        u"governo"_qs, u"Governi"_qs,  u"città"_qs,      u"CITTA"_qs,    u"caffè"_qs,      u"Caffe"_qs,
-        u"economia"_qs, u"economiche"_qs, u"l’economia"_qs, u"dell'Acqua"_qs, u"elezione"_qs, u"ELEZIONI"_qs,
-        u"Œuvre"_qs,   u"straße"_qs,   u"Ærø"_qs,        u"Žižek"_qs,    u"naïve"_qs,      u"«Draghi»"_qs,
-        u"12/03/2021"_qs, u"Perché"_qs, u"perche"_qs,    u"l'altra"_qs,  u"2021"_qs};
+    const QStringList vocabulary{u"governo"_qs,  u"Governi"_qs,  u"città"_qs,      u"CITTA"_qs,      u"caffè"_qs,
+                                 u"Caffe"_qs,    u"economia"_qs, u"economiche"_qs, u"l’economia"_qs, u"dell'Acqua"_qs,
+                                 u"elezione"_qs, u"ELEZIONI"_qs, u"Œuvre"_qs,      u"straße"_qs,     u"Ærø"_qs,
+                                 u"Žižek"_qs,    u"naïve"_qs,    u"«Draghi»"_qs,   u"12/03/2021"_qs, u"Perché"_qs,
+                                 u"perche"_qs,   u"l'altra"_qs,  u"2021"_qs};
     const SearchTable& table = kTrovaBibliografie;
     const int boxes[] = {0, 6, 7}; // a short field, the text, the synthesis
     const auto randomBytes = [&](int n) {
@@ -530,10 +531,10 @@ void TestSearch::hitExcerpts_data() {
     QTest::addColumn<bool>("extended");
     QTest::addColumn<Boxes>("boxes");
     QTest::addColumn<QString>("excerpt");
-    QTest::newRow("specified: the key as typed") << false << Boxes{{"txtTesto", "DRAGHI"}}
-                                                 << u"Il governo [Draghi] e l’economia."_qs;
-    QTest::newRow("extended: the word form") << true << Boxes{{"txtTesto", "governi"}}
-                                             << u"Il [governo] Draghi e l’economia."_qs;
+    QTest::newRow("specified: the key as typed")
+        << false << Boxes{{"txtTesto", "DRAGHI"}} << u"Il governo [Draghi] e l’economia."_qs;
+    QTest::newRow("extended: the word form")
+        << true << Boxes{{"txtTesto", "governi"}} << u"Il [governo] Draghi e l’economia."_qs;
     QTest::newRow("a field the line does not show comes first")
         << true << Boxes{{"txtTitolo", "caffe"}, {"txtTesto", "economia"}} << u"Il governo Draghi e l’[economia]."_qs;
     QTest::newRow("a field the line shows when no other has a key")
