@@ -111,7 +111,7 @@ ExtendedMatcher::ExtendedMatcher(const SearchTable& table, const QStringList& bo
 
 ExtendedMatcher::~ExtendedMatcher() = default;
 
-void ExtendedMatcher::scanField(const char* field, int width) const {
+void ExtendedMatcher::scanField(const char* field, int width, bool withSource) const {
     const int length = storedLength(field, width);
     m_text.clear();
     m_source.clear();
@@ -134,7 +134,8 @@ void ExtendedMatcher::scanField(const char* field, int width) const {
                 m_wordEnd.push_back(std::uint32_t(m_text.size()));
             inWord = word;
             m_text += c;
-            m_source.push_back(i);
+            if (withSource)
+                m_source.push_back(i);
         }
     }
     if (inWord)
@@ -144,7 +145,7 @@ void ExtendedMatcher::scanField(const char* field, int width) const {
 }
 
 std::uint64_t ExtendedMatcher::keysOfWord(std::string_view word) const {
-    const auto it = m_seen.find(std::string(word));
+    const auto it = m_seen.find(word);
     if (it != m_seen.end())
         return it->second;
     std::uint64_t bits = 0;
@@ -188,7 +189,7 @@ bool ExtendedMatcher::holds(const Term& term) const {
 
 bool ExtendedMatcher::matches(const char* card) const {
     for (const Criterion& c : m_criteria) {
-        scanField(card + c.offset, c.width);
+        scanField(card + c.offset, c.width, false);
         for (const Term& t : c.terms)
             if (holds(t) == t.excluded)
                 return false;
@@ -200,7 +201,7 @@ FieldHit ExtendedMatcher::firstHit(const char* card, int box) const {
     const auto c = std::find_if(m_criteria.begin(), m_criteria.end(), [&](const Criterion& x) { return x.box == box; });
     if (c == m_criteria.end())
         return {};
-    scanField(card + c->offset, c->width);
+    scanField(card + c->offset, c->width, true);
     size_t bestStart = std::string::npos, bestEnd = 0;
     for (const Term& t : c->terms) {
         if (t.excluded)

@@ -76,8 +76,9 @@ private:
         bool prefix;
     };
 
-    // Folds the field and splits it into words; fills the scratch buffers.
-    void scanField(const char* field, int width) const;
+    // Folds the field and splits it into words; fills the scratch buffers. `withSource` also keeps
+    // the field byte of each folded byte (for firstHit).
+    void scanField(const char* field, int width, bool withSource) const;
     // Bit i set when the field word matches key i.
     std::uint64_t keysOfWord(std::string_view word) const;
     bool termAt(const Term& term, size_t firstWord) const;
@@ -93,7 +94,11 @@ private:
     mutable std::vector<std::uint32_t> m_word; // start of each word in m_text
     mutable std::vector<std::uint32_t> m_wordEnd;
     mutable std::vector<std::uint64_t> m_wordKeys;
-    mutable std::unordered_map<std::string, std::uint64_t> m_seen;
+    struct WordHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    mutable std::unordered_map<std::string, std::uint64_t, WordHash, std::equal_to<>> m_seen;
 };
 
 // The most keys (words of all the terms of all boxes) one search compares; words past it are dropped.
