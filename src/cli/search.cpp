@@ -8,6 +8,7 @@
 #include "core/cardexport.h"
 #include "core/listing.h"
 #include "core/programfolder.h"
+#include "core/stemmer.h"
 
 #include <QRegularExpression>
 
@@ -128,6 +129,13 @@ std::vector<FoundCard> searchYearsOf(const Request& r, Console& console) {
 
 Status run(const Request& r, Console& console) {
     Sink& out = console.out;
+    if (r.extended) {
+        const WordStemmer stemmer;
+        if (!stemmer.loaded()) { // the search goes on, words compared as written
+            console.err.write("foliarium-cli: " + stemmer.notice().toUtf8() + '\n');
+            console.err.finish();
+        }
+    }
     std::vector<FoundCard> found;
     QString cause;
     if (r.severalYears()) {

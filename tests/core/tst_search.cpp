@@ -4,6 +4,7 @@
 #include "core/extendedsearch.h"
 #include "core/listing.h"
 #include "core/search.h"
+#include "core/stemmer.h"
 #include "core/text.h"
 #include "core/wordfold.h"
 #include "support/cards.h"
@@ -117,6 +118,7 @@ private slots:
     void extendedFirstHit_data();
     void extendedFirstHit();
     void extendedAgreesWithReference();
+    void stemmerKeepsTheFirstTwoLetters();
     void extendedScan();
     void hitExcerpts_data();
     void hitExcerpts();
@@ -508,6 +510,53 @@ void TestSearch::extendedAgreesWithReference() {
     QCOMPARE(seen.size(), 256); // every byte value took part
     QVERIFY(found > 100);
     QVERIFY(missed > 100);
+}
+
+void TestSearch::stemmerKeepsTheFirstTwoLetters() {
+    // The extended matcher looks a field word up only when its first two letters start some key, and
+    // passes over a card whose field lacks the start of a stem: that holds because the Italian stemmer
+    // never changes a word's first two letters and only replaces its last letters with at most four
+    // (enza -> ente), so a stem less its last four letters (but at least two) starts every word of that
+    // stem. Every pair of letters and digits before the endings the stemmer removes or replaces, and
+    // random words made of Italian syllables, must keep to it.
+    WordStemmer stemmer;
+    QVERIFY(stemmer.loaded());
+    const char* const endings[] = {
+        "",       "a",      "e",      "i",      "o",      "u",      "ia",     "io",    "ie",     "ii",     "ua",
+        "ue",     "amento", "amenti", "imento", "imenti", "azione", "azioni", "atore", "atori",  "logia",  "logie",
+        "uzione", "uzioni", "usione", "usioni", "enza",   "enze",   "ita",    "ivo",   "iva",    "ivi",    "ive",
+        "abile",  "ibile",  "mente",  "amente", "ando",   "endo",   "arla",   "erlo",  "irgli",  "arsene", "glielo",
+        "iamo",   "ante",   "ente",   "ato",    "ito",    "uto",    "ava",    "eva",   "iva",    "erebbe", "isca",
+        "iscono", "ar",     "er",     "ir",     "che",    "ghi",    "ci",     "gi",    "ic",     "ich",    "qua",
+        "quie",   "aia",    "oie",    "uia",    "ai",     "ei",     "au",     "iu",    "atrice", "ativo",  "ative"};
+    const QByteArray letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    int checked = 0;
+    const auto check = [&](const std::string& word) {
+        const std::string stem = stemmer.stem(word);
+        const size_t kept = std::max<size_t>(2, stem.size() < 4 ? 0 : stem.size() - 4);
+        if (stem.substr(0, 2) != word.substr(0, 2) ||
+            word.substr(0, std::min(kept, stem.size())) != stem.substr(0, kept))
+            QFAIL(
+                qPrintable(QStringLiteral("%1 -> %2").arg(QString::fromStdString(word), QString::fromStdString(stem))));
+        ++checked;
+    };
+    for (char a : letters)
+        for (char b : letters)
+            for (const char* ending : endings) {
+                check(std::string{a, b} + ending);
+                check(std::string{a} + ending);
+            }
+    QRandomGenerator random(11);
+    const char* const syllables[] = {"a",  "e",  "i",  "o",  "u",  "qu", "ch", "gh", "gli", "gn", "sc", "ia", "io",
+                                     "ui", "ua", "ma", "ne", "ri", "to", "lu", "ce", "gi",  "za", "st", "pr"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string word;
+        for (int s = 1 + int(random.bounded(4)); s > 0; --s)
+            word += syllables[random.bounded(int(std::size(syllables)))];
+        word += endings[random.bounded(int(std::size(endings)))];
+        check(word);
+    }
+    QVERIFY(checked > 100000);
 }
 
 void TestSearch::extendedScan() {
