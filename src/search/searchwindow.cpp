@@ -469,12 +469,12 @@ void SearchWindow::btnCercaClick() {
     if (m_chkTuttiGliAnni && m_chkTuttiGliAnni->isChecked()) {
         searchEveryYear(keys, found);
     } else {
-        const bool found_ =
+        const bool read =
             rule() == SearchRule::Extended
                 ? findCardsWithExcerpts(archivePath(), m_table, keys, rule(), ExcerptFields::Hidden, found,
                                         OpenMode::CreateMissing, &cause)
                 : findCards(archivePath(), m_table, keys, rule(), found, OpenMode::CreateMissing, &cause);
-        if (!found_) {
+        if (!read) {
             io::logFailure(cause);
             showMessage(this, MessageKind::Plain, kArchiveFailure);
             return;
