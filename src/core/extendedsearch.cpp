@@ -32,9 +32,8 @@ const FlatFold& flatFold() {
 }
 
 // True when the raw bytes, folded, may hold `start` (two letters or more) beginning at the first
-// byte of some byte's form. Sixteen bytes at a time: a byte is a candidate when it is start's first
-// letter in either case (nothing else folds to an ASCII letter) or any byte of 0x80 and over (the
-// accented letters); candidates are then followed through the table.
+// byte of some byte's form. Sixteen positions at a time, then the candidates are followed through
+// the table.
 bool mayHold(const unsigned char* text, int size, std::string_view start) {
     const FlatFold& f = flatFold();
     const auto at = [&](int i) {
@@ -49,12 +48,19 @@ bool mayHold(const unsigned char* text, int size, std::string_view start) {
     };
     int pos = 0;
 #ifdef __SSE2__
+    // A byte and the next: an ASCII byte folds only to itself in either case, so a candidate is the
+    // first letter followed by the second letter or by a byte of 0x80 and over, or any byte of 0x80
+    // and over (whose form may hold both letters).
     const __m128i want = _mm_set1_epi8(start[0]);
+    const __m128i wantNext = _mm_set1_epi8(start[1]);
     const __m128i caseBit = _mm_set1_epi8(0x20);
     const __m128i zero = _mm_setzero_si128();
-    for (; pos + 16 <= size; pos += 16) {
+    for (; pos + 17 <= size; pos += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
-        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(a, caseBit), want), _mm_cmplt_epi8(a, zero));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + 1));
+        const __m128i next = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(b, caseBit), wantNext), _mm_cmplt_epi8(b, zero));
+        const __m128i hit =
+            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, caseBit), want), next), _mm_cmplt_epi8(a, zero));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
         while (mask != 0) {
             if (at(pos + __builtin_ctz(mask)))

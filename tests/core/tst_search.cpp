@@ -363,6 +363,16 @@ void TestSearch::extendedMatching_data() {
         << 0 << RawCard{rawField("Titolo", QByteArray("Verdi\0Rossi", 11))} << Boxes{{"txtTitolo", "rossi"}} << false;
     QTest::newRow("a character the code page lacks, by its close equivalent")
         << 0 << RawCard{field("Titolo", u"Bāku"_qs)} << Boxes{{"txtTitolo", u"baku"_qs}} << true;
+    // Far enough into a long field for the sixteen-byte steps of the raw check.
+    QTest::newRow("accented second letter in a long text")
+        << 0 << RawCard{field("Testo", u"Una lunga introduzione, e poi la porcellana di Sèvres."_qs)}
+        << Boxes{{"txtTesto", "sevres"}} << true;
+    QTest::newRow("accented first letter in a long text")
+        << 0 << RawCard{field("Testo", u"Una lunga introduzione, e poi il romanzo di Émile."_qs)}
+        << Boxes{{"txtTesto", "EMILE"}} << true;
+    QTest::newRow("ligature in a long text")
+        << 0 << RawCard{field("Testo", u"Una lunga introduzione, e poi la Straße e l'Œuvre."_qs)}
+        << Boxes{{"txtTesto", "strasse oeuvre"}} << true;
     QTest::newRow("ligature folded both ways")
         << 1 << RawCard{field("Opere", u"Les Œuvres"_qs)} << Boxes{{"txtOpere", "oeuvres"}} << true;
     QTest::newRow("authors memo, two boxes")
