@@ -275,12 +275,16 @@ QString HitExcerpts::of(const char* card) const {
     return {};
 }
 
-void searchYears(const QString& folder, const QList<int>& years, const QStringList& boxTexts, SearchRule rule,
-                 std::optional<ExcerptFields> excerpts, std::vector<FoundCard>& found, QList<YearProblem>& problems) {
+bool searchYears(const QString& folder, const QList<int>& years, const QStringList& boxTexts, SearchRule rule,
+                 std::optional<ExcerptFields> excerpts, std::vector<FoundCard>& found, QList<YearProblem>& problems,
+                 const YearProgress& progress) {
     found.clear();
     problems.clear();
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
-    for (int year : years) {
+    for (int index = 0; index < years.size(); ++index) {
+        const int year = years[index];
+        if (progress && !progress(year, index, int(years.size())))
+            return false;
         const QString path = base + yearArchiveName(year);
         QString cause;
         struct stat st {};
@@ -307,6 +311,7 @@ void searchYears(const QString& folder, const QList<int>& years, const QStringLi
             found.push_back(std::move(f));
         }
     }
+    return true;
 }
 
 QString yearText(int year) {

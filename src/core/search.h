@@ -125,8 +125,12 @@ struct YearProblem {
 // cards tagged with their year, by year and then in listing order. A file that is not a regular file
 // or cannot be read is left out and named in `problems`; one that ends in a piece of a card is
 // searched up to its last whole card and named too. `excerpts` fills each card's excerpt.
-void searchYears(const QString& folder, const QList<int>& years, const QStringList& boxTexts, SearchRule rule,
-                 std::optional<ExcerptFields> excerpts, std::vector<FoundCard>& found, QList<YearProblem>& problems);
+// `progress`, when given, is told each year before it is searched (its place among `years`); when it
+// answers false the search stops there and returns false, `found` holding the years already done.
+using YearProgress = std::function<bool(int year, int index, int count)>;
+bool searchYears(const QString& folder, const QList<int>& years, const QStringList& boxTexts, SearchRule rule,
+                 std::optional<ExcerptFields> excerpts, std::vector<FoundCard>& found, QList<YearProblem>& problems,
+                 const YearProgress& progress = {});
 
 // A year as its archive is named: four digits ("0999", "2024").
 QString yearText(int year);

@@ -14,6 +14,7 @@
 #include "summaryreport.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
@@ -47,6 +48,13 @@ QStringList SearchWindow::instructions(SearchRule rule, bool wordForms) {
                                        "le parole che iniziano così."),
             QStringLiteral("Le parole fra virgolette si cercano consecutive; una parola preceduta da - esclude le "
                            "schede che la contengono.")};
+}
+
+QString SearchWindow::yearWaiting(int year, int index, int count) {
+    return QStringLiteral("Ricerca nell'archivio del %1 (%2 di %3). Attendere...")
+        .arg(yearText(year))
+        .arg(index + 1)
+        .arg(count);
 }
 
 QString SearchWindow::countMessage(qsizetype lines) {
@@ -189,7 +197,14 @@ void SearchWindow::buildCriteria() {
         buildYears();
 
     QPushButton* annulla = addButton(p, "btnAnnulla", QStringLiteral("Chiudi"), kLeftButtonX, kButtonTop, kButtonWidth);
+    m_btnAnnulla = annulla;
     m_btnCerca = addButton(p, "btnCerca", QStringLiteral("Cerca"), kRightButtonX, kButtonTop, kButtonWidth);
+    if (m_chkTuttiGliAnni) {
+        m_btnInterrompi =
+            addButton(p, "btnInterrompi", QStringLiteral("Interrompi"), kRightButtonX, kButtonTop, kButtonWidth);
+        m_btnInterrompi->hide();
+        connect(m_btnInterrompi, &QPushButton::clicked, this, [this] { m_stopYears = true; });
+    }
     QWidget::setTabOrder(m_boxes.last(), m_chkEstesa);
     QWidget* beforeButtons = m_chkEstesa;
     if (m_chkTuttiGliAnni) {
@@ -257,7 +272,7 @@ QString SearchWindow::yearNotices(const QList<YearProblem>& problems) {
     return notices.join(u' ');
 }
 
-void SearchWindow::searchEveryYear(const QStringList& keys, std::vector<FoundCard>& found) {
+bool SearchWindow::searchEveryYear(const QStringList& keys, std::vector<FoundCard>& found) {
     QList<int> years = yearArchivesIn(programFolder());
     int from = m_txtDalAnno->text().isEmpty() ? 0 : m_txtDalAnno->text().toInt();
     int to = m_txtAlAnno->text().isEmpty() ? 9999 : m_txtAlAnno->text().toInt();
@@ -265,11 +280,34 @@ void SearchWindow::searchEveryYear(const QStringList& keys, std::vector<FoundCar
         std::swap(from, to);
     years.removeIf([&](int y) { return y < from || y > to; });
     QList<YearProblem> problems;
-    searchYears(programFolder(), years, keys, rule(),
-                rule() == SearchRule::Extended ? std::optional(ExcerptFields::Hidden) : std::nullopt, found, problems);
+    // Years may take a while each: the waiting line says which one is read, and "Interrompi", in the
+    // place of "Cerca", stops the search between two years. Nothing else on the panel answers meanwhile.
+    m_stopYears = false;
+    m_btnCerca->hide();
+    m_btnAnnulla->setEnabled(false);
+    m_btnInterrompi->show();
+    m_btnInterrompi->setFocus(Qt::OtherFocusReason);
+    const bool done = searchYears(programFolder(), years, keys, rule(),
+                                  rule() == SearchRule::Extended ? std::optional(ExcerptFields::Hidden) : std::nullopt,
+                                  found, problems, [this](int year, int index, int count) {
+                                      setLiveText(m_lblAttendere, yearWaiting(year, index, count));
+                                      m_lblAttendere->show();
+                                      QCoreApplication::processEvents();
+                                      return !m_stopYears;
+                                  });
+    m_btnInterrompi->hide();
+    m_btnAnnulla->setEnabled(true);
+    m_btnCerca->show();
+    setLiveText(m_lblAttendere, kWaiting);
     for (const YearProblem& p : problems)
         io::logFailure(p.cause);
+    if (!done) {
+        m_lblAttendere->hide();
+        m_btnCerca->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     setLiveText(m_lblAvvisi, yearNotices(problems));
+    return true;
 }
 
 void SearchWindow::showExcerptOfSelection() {
@@ -467,13 +505,13 @@ void SearchWindow::btnCercaClick() {
     std::vector<FoundCard> found;
     QString cause;
     if (m_chkTuttiGliAnni && m_chkTuttiGliAnni->isChecked()) {
-        searchEveryYear(keys, found);
+        if (!searchEveryYear(keys, found))
+            return; // stopped: the criteria stay as typed
     } else {
-        const bool read =
-            rule() == SearchRule::Extended
-                ? findCardsWithExcerpts(archivePath(), m_table, keys, rule(), ExcerptFields::Hidden, found,
-                                        OpenMode::CreateMissing, &cause)
-                : findCards(archivePath(), m_table, keys, rule(), found, OpenMode::CreateMissing, &cause);
+        const bool read = rule() == SearchRule::Extended
+                              ? findCardsWithExcerpts(archivePath(), m_table, keys, rule(), ExcerptFields::Hidden,
+                                                      found, OpenMode::CreateMissing, &cause)
+                              : findCards(archivePath(), m_table, keys, rule(), found, OpenMode::CreateMissing, &cause);
         if (!read) {
             io::logFailure(cause);
             showMessage(this, MessageKind::Plain, kArchiveFailure);

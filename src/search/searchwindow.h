@@ -39,6 +39,7 @@ public:
     static const QString kEmptyList;
     static const QString kWaiting;
     static const QString kPrintFailure;
+    static QString yearWaiting(int year, int index, int count);
     static QString countMessage(qsizetype lines);
     // The instruction lines of the criteria panel (lblRigo04-06) under each rule.
     static QStringList instructions(SearchRule rule, bool wordForms = true);
@@ -76,8 +77,10 @@ protected:
 private:
     void buildCriteria();
     void buildYears();
-    // The cards of a search over every year (or the years typed), with their notices.
-    void searchEveryYear(const QStringList& keys, std::vector<FoundCard>& found);
+    // The cards of a search over every year (or the years typed), with their notices. The waiting
+    // line names each year as it is read and "Interrompi" takes the place of "Cerca"; false when the
+    // user stopped the search.
+    bool searchEveryYear(const QStringList& keys, std::vector<FoundCard>& found);
     void showExcerptOfSelection();
     // Shows the choice in the instruction lines and remembers it for the next windows.
     void extendedToggled(bool on);
@@ -98,6 +101,9 @@ private:
     QLabel* m_lblStato = nullptr;  // the excerpt of the selected line
     QLabel* m_lblAvvisi = nullptr; // the year files left out or cut short
     int m_recallYear = 0;
+    QPushButton* m_btnInterrompi = nullptr; // stops a search over every year
+    QPushButton* m_btnAnnulla = nullptr;
+    bool m_stopYears = false;
     QList<QLabel*> m_instructions; // lblRigo04-06
     QLabel* m_lblAttendere = nullptr;
     QLabel* m_lblConta = nullptr;

@@ -131,6 +131,7 @@ private slots:
     void extendedSearch();
     void specifiedRuleWithTheOptionOff();
     void everyYearSearchAndRecall();
+    void everyYearSearchTellsAndStops();
     void excerptOfTheHit();
     void articlesSearchTheEditorsYear();
     void missingArchiveCreatedEmpty();
@@ -495,6 +496,42 @@ void TestSearch::everyYearSearchAndRecall() {
     QCOMPARE(w.lines().size(), 3);
     QVERIFY(w.lines().first().startsWith(QStringLiteral("2023  Articolo Gamma")));
     QVERIFY(w.find<QLabel>("lblAvvisi")->text().isEmpty());
+}
+
+void TestSearch::everyYearSearchTellsAndStops() {
+    // A search over every year names each year in the waiting line as it reads it, and "Interrompi",
+    // in the place of "Cerca", stops it: nothing is listed and the criteria stay as typed.
+    for (const char* year : {"2022", "2023", "2024"})
+        QVERIFY(writeFile(fixture->file(QLatin1String(year) + ".art"), textCard(kArticolo, {{"Titolo", "Articolo"}})));
+    setYear(fixture->file("2024.art"));
+    OpenWindow w(SearchOpening::Bibliografie);
+    w.find<QCheckBox>("chkTuttiGliAnni")->setChecked(true);
+    w.box("txtTitolo")->setText(QStringLiteral("articolo"));
+    QVERIFY(!w.find("btnInterrompi")->isVisible());
+    QString waiting;
+    bool stopShown = false;
+    bool cercaHidden = false;
+    QTimer::singleShot(0, w.window.get(), [&] {
+        waiting = w.find<QLabel>("lblAttendere")->text();
+        stopShown = w.find("btnInterrompi")->isVisible();
+        cercaHidden = !w.find("btnCerca")->isVisible();
+        QTest::mouseClick(w.find("btnInterrompi"), Qt::LeftButton);
+    });
+    w.cerca();
+    QCOMPARE(waiting, QStringLiteral("Ricerca nell'archivio del 2022 (1 di 3). Attendere..."));
+    QVERIFY(stopShown);
+    QVERIFY(cercaHidden);
+    QVERIFY(!w.onResults());
+    QVERIFY(w.lines().isEmpty());
+    QCOMPARE(w.box("txtTitolo")->text(), QStringLiteral("articolo"));
+    QVERIFY(w.find("btnCerca")->isVisible());
+    QVERIFY(!w.find("btnInterrompi")->isVisible());
+    QVERIFY(!w.find("lblAttendere")->isVisible());
+    QVERIFY(w.find("btnAnnulla")->isEnabled());
+
+    // Not stopped, the same search lists the three years.
+    w.cerca();
+    QCOMPARE(w.lines().size(), 3);
 }
 
 void TestSearch::excerptOfTheHit() {
