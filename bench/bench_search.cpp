@@ -1,8 +1,9 @@
 // How fast a search goes through a large archive, against grep over the same file.
 //
-//   bench_search [article cards] [author cards]     (defaults 100000 and 50000)
+//   bench_search [article cards] [author cards] [years]     (defaults 100000, 50000 and 10)
 //
-// Makes a yearly articles archive and an authors archive in a temporary folder, then reports one
+// Makes a yearly articles archive and an authors archive in a temporary folder (and, for the search
+// over every year, `years` yearly archives of the same size), then reports one
 // figure a line as "name: value unit". Every figure is the best of a few runs with the file already in
 // the system's cache. The last line compares the memo-key scan with grep's.
 #include "archivegen.h"
@@ -95,6 +96,23 @@ std::vector<FoundCard> found(const QString& path, const SearchTable& table, cons
 
 } // namespace
 
+// A search over every yearly archive of `folder` that lists every card, alone in its process:
+// reports the listed text and the process's peak memory.
+int listAllYears(const QString& folder) {
+    std::vector<FoundCard> all;
+    QList<YearProblem> problems;
+    searchYears(folder, yearArchivesIn(folder), {}, SearchRule::Specified, std::nullopt, all, problems);
+    qint64 listedBytes = 0;
+    for (const FoundCard& f : all)
+        listedBytes += (f.line.size() + 6) * qint64(sizeof(QChar)); // the year and its blanks before the line
+    const double peak = bench::peakMegabytes();
+    report("all_years_listed_lines", double(all.size()), "lines", 0);
+    report("all_years_listed_text", megabytes(listedBytes), "MB");
+    report("all_years_peak_memory", peak, "MB");
+    report("all_years_peak_vs_listed_text", peak / megabytes(listedBytes), "", 2);
+    return problems.isEmpty() ? 0 : 1;
+}
+
 // A search of an articles archive that lists every card, alone in its process: reports the listed
 // text (UTF-16, as the list keeps it) and the process's peak memory.
 int listAll(const QString& path) {
@@ -114,10 +132,13 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--list-all"))
         return listAll(args[2]);
+    if (args.size() == 3 && args[1] == QLatin1String("--list-all-years"))
+        return listAllYears(args[2]);
     const int articleCards = args.size() > 1 ? args[1].toInt() : 100000;
     const int authorCards = args.size() > 2 ? args[2].toInt() : 50000;
-    if (articleCards <= 0 || authorCards <= 0) {
-        std::fprintf(stderr, "usage: bench_search [article cards] [author cards]\n");
+    const int yearCount = args.size() > 3 ? args[3].toInt() : 10;
+    if (articleCards <= 0 || authorCards <= 0 || yearCount < 0) {
+        std::fprintf(stderr, "usage: bench_search [article cards] [author cards] [years]\n");
         return 2;
     }
 
@@ -165,6 +186,24 @@ int main(int argc, char** argv) {
         const double memoRate = megabytes(articleBytes) / memoSeconds;
         report("scan_memo_key", memoRate, "MB/s");
         report("found_memo_key", double(memoFound), "cards", 0);
+
+        // The extended rule: three words, folded and stemmed, in the article text.
+        const QStringList extendedBoxes = boxes(kTrovaBibliografie, {{"txtTesto", "garibaldi citta governi"}});
+        std::size_t extendedFound = 0;
+        const double extendedSeconds = bestSeconds([&] {
+            std::vector<FoundCard> cards;
+            QString error;
+            if (!findCards(articles, kTrovaBibliografie, extendedBoxes, SearchRule::Extended, cards,
+                           OpenMode::CreateMissing, &error)) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                std::exit(1);
+            }
+            extendedFound = cards.size();
+        });
+        const double extendedRate = megabytes(articleBytes) / extendedSeconds;
+        report("scan_extended", extendedRate, "MB/s");
+        report("found_extended", double(extendedFound), "cards", 0);
+        report("scan_extended_vs_memo_key", extendedRate / memoRate, "", 2);
 
         std::size_t threeFound = 0;
         const double threeSeconds =
@@ -236,6 +275,49 @@ int main(int argc, char** argv) {
         alone.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--list-all"), articles});
         if (alone.waitForFinished(-1) && alone.exitCode() == 0)
             std::fputs(alone.readAllStandardOutput().constData(), stdout);
+        // Every year: `yearCount` generated yearly archives in a folder of their own, searched for the
+        // memo key, against reading them all with nothing done (dd) in the same run.
+        if (yearCount > 0) {
+            const QString yearsFolder = dir.filePath("anni");
+            QDir().mkpath(yearsFolder);
+            qint64 yearsBytes = 0;
+            QStringList yearFiles;
+            for (int y = 0; y < yearCount; ++y) {
+                const QString path = yearsFolder + QStringLiteral("/%1.art").arg(2015 + y);
+                if (!benchdata::writeArticoli(path, articleCards, unsigned(100 + y))) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                    return 1;
+                }
+                yearsBytes += QFileInfo(path).size();
+                yearFiles << path;
+            }
+            report("all_years_files", yearCount, "files", 0);
+            report("all_years_size", megabytes(yearsBytes), "MB");
+            const QList<int> years = yearArchivesIn(yearsFolder);
+            std::size_t yearsFound = 0;
+            const double yearsSeconds = bestSeconds([&] {
+                std::vector<FoundCard> cards;
+                QList<YearProblem> problems;
+                searchYears(yearsFolder, years, memoBoxes, SearchRule::Specified, std::nullopt, cards, problems);
+                yearsFound = cards.size();
+            });
+            const double yearsRate = megabytes(yearsBytes) / yearsSeconds;
+            report("scan_all_years", yearsRate, "MB/s");
+            report("found_all_years", double(yearsFound), "cards", 0);
+            double ddAll = 0;
+            for (const QString& path : yearFiles)
+                ddAll += bestProcessSeconds("dd", {"if=" + path, "of=/dev/null", "bs=1M"}, {"LC_ALL=C"});
+            const double yearsReadRate = megabytes(yearsBytes) / ddAll;
+            report("all_years_read_limit_dd", yearsReadRate, "MB/s");
+            report("scan_all_years_vs_read_limit", yearsRate / yearsReadRate, "", 2);
+            QProcess aloneYears;
+            aloneYears.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--list-all-years"), yearsFolder});
+            if (aloneYears.waitForFinished(-1))
+                std::fputs(aloneYears.readAllStandardOutput().constData(), stdout);
+            for (const QString& path : yearFiles)
+                QFile::remove(path);
+        }
+
         report("cli_vs_grep", cliSearchRate / grepRate, "", 2);
         report("cli_vs_rg", cliSearchRate / rgRate, "", 2);
         report("scan_vs_rg", memoRate / rgRate, "", 2);

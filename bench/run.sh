@@ -4,8 +4,10 @@
 # foliarium-cli's search and check of the same year, the workbook export, saving a card over with and
 # without its journal entry, the copy of an attachment against cp, and the verified backup of a
 # program folder against cp -a and sync.
-# Arguments go to bench_search: [article cards] [author cards], e.g. "bench/run.sh 10000 5000" for a
-# quick run. The full run writes about 1.6 GB into the temporary folder.
+# Arguments go to bench_search: [article cards] [author cards] [years], e.g. "bench/run.sh 10000 5000 3"
+# for a quick run. The full run writes about 1.6 GB into the temporary folder, and then, for the search
+# over every year, ten more yearly archives of the same size (about 7.6 GB, removed after); pass fewer
+# years (or 0) as the third argument where the disk is short.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOLIARIUM_BUILD_TESTS=OFF >/dev/null

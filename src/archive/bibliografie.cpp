@@ -1,5 +1,6 @@
 #include "bibliografie.h"
 
+#include "core/programfolder.h"
 #include "core/text.h"
 #include "links.h"
 #include "shell/conventions.h"
@@ -54,6 +55,11 @@ TfrmBibliografie::TfrmBibliografie(QWidget* parent) : RecordEditor(kDesign, pare
             &TfrmBibliografie::impTestataClick);
     connect(static_cast<QAbstractButton*>(sito), &QAbstractButton::clicked, this, &TfrmBibliografie::btnSitoClick);
     installAddressTrim(lineEdit("txtSito"), TrimOn::Typing);
+}
+
+void TfrmBibliografie::openYear(const QString& year) {
+    m_lblFile->setText(programFolder() + year + QStringLiteral(".art"));
+    setWindowTitle(kCaptionOfYear + year);
 }
 
 QString TfrmBibliografie::archivePath() const {

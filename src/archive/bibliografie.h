@@ -10,6 +10,8 @@ public:
     explicit TfrmBibliografie(QWidget* parent = nullptr);
     // The text of lblFile without surrounding blanks.
     QString archivePath() const override;
+    // Works on the archive of `year` from now on, as the year selector sets it: lblFile and caption.
+    void openYear(const QString& year);
     // Opens the articles search (searchopening.cpp).
     void cmdTrovaClick() override;
     // Opens the help window on the articles topic, as the year selector does (helpopening.cpp).

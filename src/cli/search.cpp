@@ -8,13 +8,9 @@
 #include "core/cardexport.h"
 #include "core/listing.h"
 #include "core/programfolder.h"
+#include "core/stemmer.h"
 
-#include <QFile>
 #include <QRegularExpression>
-
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
 
 namespace cli {
 
@@ -60,7 +56,7 @@ bool writeCardsAsJson(Sink& out, const Request& r, const std::vector<FoundCard>&
     for (size_t i = 0; i < found.size(); ++i) {
         const FoundCard& f = found[i];
         if (openYear != f.year) {
-            const Archive archive = r.severalYears() ? archiveOf(QString::number(f.year)) : *r.archive;
+            const Archive archive = r.severalYears() ? archiveOf(yearText(f.year)) : *r.archive;
             file.close();
             if (!file.open(archive.path(), archive.layout().size, OpenMode::ReadExisting, error))
                 return false;
@@ -102,14 +98,14 @@ SearchRule ruleOf(const Request& r) {
 
 bool findIn(const Request& r, const Archive& archive, std::vector<FoundCard>& found, QString* error) {
     if (r.context)
-        return findCardsWithExcerpts(archive.path(), *archive.table, r.boxTexts, ruleOf(r), found,
+        return findCardsWithExcerpts(archive.path(), *archive.table, r.boxTexts, ruleOf(r), ExcerptFields::Any, found,
                                      OpenMode::ReadExisting, error);
     return findCards(archive.path(), *archive.table, r.boxTexts, ruleOf(r), found, OpenMode::ReadExisting, error);
 }
 
 // The cards found in every yearly archive of the request, by year and then in listing order. A year
 // file that cannot be read is named on standard error and left out; the others are still searched.
-std::vector<FoundCard> searchYears(const Request& r, Console& console) {
+std::vector<FoundCard> searchYearsOf(const Request& r, Console& console) {
     QList<int> years = yearArchivesIn(programFolder());
     if (!r.allYears)
         years.removeIf([&](int y) { return y < r.fromYear || y > r.toYear; });
@@ -119,37 +115,31 @@ std::vector<FoundCard> searchYears(const Request& r, Console& console) {
                                      .arg(r.fromYear)
                                      .arg(r.toYear)
                                      .arg(programFolder()));
-    std::vector<FoundCard> all;
-    for (int year : years) {
-        const Archive archive = archiveOf(QString::number(year));
-        QString cause;
-        struct stat st {};
-        if (::lstat(QFile::encodeName(archive.path()).constData(), &st) != 0)
-            cause = QString::fromLocal8Bit(std::strerror(errno));
-        else if (!S_ISREG(st.st_mode))
-            cause = S_ISLNK(st.st_mode) ? QStringLiteral("collegamento simbolico, non seguito")
-                                        : QStringLiteral("non è un file");
-        std::vector<FoundCard> found;
-        if (cause.isEmpty() && findIn(r, archive, found, &cause)) {
-            sortListing(found);
-            for (FoundCard& f : found) {
-                f.year = year;
-                all.push_back(std::move(f));
-            }
-            continue;
-        }
-        console.err.write("foliarium-cli: " + archiveFailure(archive, cause).toUtf8() + ": saltato\n");
-    }
+    std::vector<FoundCard> found;
+    QList<YearProblem> problems;
+    searchYears(programFolder(), years, r.boxTexts, ruleOf(r),
+                r.context ? std::optional(ExcerptFields::Any) : std::nullopt, found, problems);
+    for (const YearProblem& p : problems)
+        if (p.skipped)
+            console.err.write("foliarium-cli: " + archiveFailure(archiveOf(yearText(p.year)), p.cause).toUtf8() +
+                              ": saltato\n");
     console.err.finish();
-    return all;
+    return found;
 }
 
 Status run(const Request& r, Console& console) {
     Sink& out = console.out;
+    if (r.extended) {
+        const WordStemmer stemmer;
+        if (!stemmer.loaded()) { // the search goes on, words compared as written
+            console.err.write("foliarium-cli: " + stemmer.notice().toUtf8() + '\n');
+            console.err.finish();
+        }
+    }
     std::vector<FoundCard> found;
     QString cause;
     if (r.severalYears()) {
-        found = searchYears(r, console);
+        found = searchYearsOf(r, console);
     } else {
         requireArchive(*r.archive);
         if (!findIn(r, *r.archive, found, &cause))
@@ -163,7 +153,7 @@ Status run(const Request& r, Console& console) {
         for (const FoundCard& f : found) {
             QByteArray line;
             if (r.severalYears())
-                line += QByteArray::number(f.year) + '\t';
+                line += yearText(f.year).toUtf8() + '\t';
             if (r.withNumbers)
                 line += QByteArray::number(f.number) + '\t';
             line += shownText(out, f.line).toUtf8();

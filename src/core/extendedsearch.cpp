@@ -7,7 +7,73 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// wordfold's table, flat: one or two bytes per byte.
+struct FlatFold {
+    char to[256][2];
+    unsigned char length[256];
+    FlatFold() {
+        for (int b = 0; b < 256; ++b) {
+            const std::string_view f = wordfold::folded(static_cast<unsigned char>(b));
+            length[b] = static_cast<unsigned char>(f.size());
+            to[b][0] = f[0];
+            to[b][1] = f.size() > 1 ? f[1] : '\0';
+        }
+    }
+};
+const FlatFold& flatFold() {
+    static const FlatFold table;
+    return table;
+}
+
+// True when the raw bytes, folded, may hold `start` (two letters or more) beginning at the first
+// byte of some byte's form. Sixteen positions at a time, then the candidates are followed through
+// the table.
+bool mayHold(const unsigned char* text, int size, std::string_view start) {
+    const FlatFold& f = flatFold();
+    const auto at = [&](int i) {
+        size_t matched = 0;
+        for (; i < size && matched < start.size(); ++i) {
+            const unsigned char b = text[i];
+            for (int j = 0; j < f.length[b] && matched < start.size(); ++j)
+                if (f.to[b][j] != start[matched++])
+                    return false;
+        }
+        return matched == start.size();
+    };
+    int pos = 0;
+#ifdef __SSE2__
+    // A byte and the next: an ASCII byte folds only to itself in either case, so a candidate is the
+    // first letter followed by the second letter or by a byte of 0x80 and over, or any byte of 0x80
+    // and over (whose form may hold both letters).
+    const __m128i want = _mm_set1_epi8(start[0]);
+    const __m128i wantNext = _mm_set1_epi8(start[1]);
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i zero = _mm_setzero_si128();
+    for (; pos + 17 <= size; pos += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + 1));
+        const __m128i next = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(b, caseBit), wantNext), _mm_cmplt_epi8(b, zero));
+        const __m128i hit =
+            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, caseBit), want), next), _mm_cmplt_epi8(a, zero));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        while (mask != 0) {
+            if (at(pos + __builtin_ctz(mask)))
+                return true;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; pos < size; ++pos)
+        if (at(pos))
+            return true;
+    return false;
+}
 
 std::string foldedBytes(const QString& typed) {
     // A character the code page lacks stands for its close equivalent (ā -> a), as it would be stored.
@@ -107,11 +173,33 @@ ExtendedMatcher::ExtendedMatcher(const SearchTable& table, const QStringList& bo
     }
     std::stable_sort(m_criteria.begin(), m_criteria.end(),
                      [](const Criterion& x, const Criterion& y) { return x.width < y.width; });
+    for (Criterion& c : m_criteria) {
+        for (const Term& t : c.terms) {
+            if (t.excluded || t.phrase)
+                continue;
+            const Key& key = m_keys[size_t(t.keys.front())];
+            if (key.text.size() < 2)
+                continue;
+            const size_t kept = key.prefix
+                                    ? key.text.size()
+                                    : std::max<size_t>(2, key.text.size() - std::min<size_t>(4, key.text.size()));
+            c.starts.push_back(key.text.substr(0, std::min(kept, key.text.size())));
+        }
+        std::stable_sort(c.starts.begin(), c.starts.end(),
+                         [](const std::string& x, const std::string& y) { return x.size() > y.size(); });
+    }
+    for (const Key& key : m_keys) {
+        const auto* t = reinterpret_cast<const unsigned char*>(key.text.data());
+        if (key.text.size() >= 2)
+            m_pairs.set(size_t(t[0]) * 256 + t[1]);
+        else if (key.text.size() == 1)
+            m_singles.set(t[0]);
+    }
 }
 
 ExtendedMatcher::~ExtendedMatcher() = default;
 
-void ExtendedMatcher::scanField(const char* field, int width) const {
+void ExtendedMatcher::scanField(const char* field, int width, bool withSource) const {
     const int length = storedLength(field, width);
     m_text.clear();
     m_source.clear();
@@ -119,9 +207,11 @@ void ExtendedMatcher::scanField(const char* field, int width) const {
     m_wordEnd.clear();
     m_wordKeys.clear();
     bool inWord = false;
+    const FlatFold& fold = flatFold();
     for (int i = 0; i < length; ++i) {
-        const std::string_view f = wordfold::folded(static_cast<unsigned char>(field[i]));
-        for (char c : f) {
+        const auto b = static_cast<unsigned char>(field[i]);
+        for (int j = 0; j < fold.length[b]; ++j) {
+            char c = fold.to[b][j];
             if (wordfold::isBlank(c)) {
                 if (!m_text.empty() && m_text.back() == ' ')
                     continue;
@@ -134,7 +224,8 @@ void ExtendedMatcher::scanField(const char* field, int width) const {
                 m_wordEnd.push_back(std::uint32_t(m_text.size()));
             inWord = word;
             m_text += c;
-            m_source.push_back(i);
+            if (withSource)
+                m_source.push_back(i);
         }
     }
     if (inWord)
@@ -144,7 +235,10 @@ void ExtendedMatcher::scanField(const char* field, int width) const {
 }
 
 std::uint64_t ExtendedMatcher::keysOfWord(std::string_view word) const {
-    const auto it = m_seen.find(std::string(word));
+    const auto* w = reinterpret_cast<const unsigned char*>(word.data());
+    if (!m_singles.test(w[0]) && (word.size() < 2 || !m_pairs.test(size_t(w[0]) * 256 + w[1])))
+        return 0;
+    const auto it = m_seen.find(word);
     if (it != m_seen.end())
         return it->second;
     std::uint64_t bits = 0;
@@ -188,7 +282,14 @@ bool ExtendedMatcher::holds(const Term& term) const {
 
 bool ExtendedMatcher::matches(const char* card) const {
     for (const Criterion& c : m_criteria) {
-        scanField(card + c.offset, c.width);
+        const int length = storedLength(card + c.offset, c.width);
+        const auto* raw = reinterpret_cast<const unsigned char*>(card + c.offset);
+        for (const std::string& start : c.starts)
+            if (!mayHold(raw, length, start))
+                return false;
+    }
+    for (const Criterion& c : m_criteria) {
+        scanField(card + c.offset, c.width, false);
         for (const Term& t : c.terms)
             if (holds(t) == t.excluded)
                 return false;
@@ -200,7 +301,7 @@ FieldHit ExtendedMatcher::firstHit(const char* card, int box) const {
     const auto c = std::find_if(m_criteria.begin(), m_criteria.end(), [&](const Criterion& x) { return x.box == box; });
     if (c == m_criteria.end())
         return {};
-    scanField(card + c->offset, c->width);
+    scanField(card + c->offset, c->width, true);
     size_t bestStart = std::string::npos, bestEnd = 0;
     for (const Term& t : c->terms) {
         if (t.excluded)

@@ -15,11 +15,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // One box's text parsed into terms. Exposed so that the tests can look at the parse.
@@ -70,14 +72,19 @@ private:
         int offset;
         int width;
         std::vector<Term> terms;
+        // The start of the first word of every term to find (for a stem, the stem less its last four
+        // letters, but at least two; for a prefix, the prefix): the raw field must hold each, folded,
+        // before it is folded and split at all. Longest first.
+        std::vector<std::string> starts;
     };
     struct Key {
         std::string text; // the stem, or the prefix as typed
         bool prefix;
     };
 
-    // Folds the field and splits it into words; fills the scratch buffers.
-    void scanField(const char* field, int width) const;
+    // Folds the field and splits it into words; fills the scratch buffers. `withSource` also keeps
+    // the field byte of each folded byte (for firstHit).
+    void scanField(const char* field, int width, bool withSource) const;
     // Bit i set when the field word matches key i.
     std::uint64_t keysOfWord(std::string_view word) const;
     bool termAt(const Term& term, size_t firstWord) const;
@@ -85,6 +92,11 @@ private:
 
     std::vector<Criterion> m_criteria; // cheapest fields first
     std::vector<Key> m_keys;
+    // The first two letters of every key, and the keys of one letter. A word can only match a key
+    // that starts as it does: the Italian stemmer never changes a word's first two letters (its
+    // regions start after them), and a prefix starts the word it finds. Other words are not looked up.
+    std::bitset<256 * 256> m_pairs;
+    std::bitset<256> m_singles;
     int m_filled = 0;
     std::unique_ptr<WordStemmer> m_stemmer;
     // Scratch of the card being matched, and the words already met with the keys they match.
@@ -93,7 +105,11 @@ private:
     mutable std::vector<std::uint32_t> m_word; // start of each word in m_text
     mutable std::vector<std::uint32_t> m_wordEnd;
     mutable std::vector<std::uint64_t> m_wordKeys;
-    mutable std::unordered_map<std::string, std::uint64_t> m_seen;
+    struct WordHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    mutable std::unordered_map<std::string, std::uint64_t, WordHash, std::equal_to<>> m_seen;
 };
 
 // The most keys (words of all the terms of all boxes) one search compares; words past it are dropped.

@@ -5,6 +5,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -67,8 +68,34 @@ int compareListing(QStringView a, QStringView b) {
 }
 
 void sortListing(std::vector<FoundCard>& found) {
-    std::stable_sort(found.begin(), found.end(),
-                     [](const FoundCard& x, const FoundCard& y) { return compareListing(x.line, y.line) < 0; });
+    // Sorted as keys, not as cards: each line's first eight code units, A-Z folded, packed in two
+    // integers that settle most comparisons, then the whole line, then the file order; the cards are
+    // moved once, into their places, at the end.
+    struct Entry {
+        std::uint64_t head[2];
+        std::uint32_t index;
+    };
+    std::vector<Entry> order(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const QString& line = found[i].line;
+        Entry& e = order[i];
+        e.index = std::uint32_t(i);
+        for (qsizetype c = 0; c < 8; ++c)
+            e.head[c / 4] = e.head[c / 4] << 16 | (c < line.size() ? upperAZChar(line.utf16()[c]) : 0u);
+    }
+    std::sort(order.begin(), order.end(), [&](const Entry& x, const Entry& y) {
+        if (x.head[0] != y.head[0])
+            return x.head[0] < y.head[0];
+        if (x.head[1] != y.head[1])
+            return x.head[1] < y.head[1];
+        const int c = compareListing(found[x.index].line, found[y.index].line);
+        return c != 0 ? c < 0 : x.index < y.index;
+    });
+    std::vector<FoundCard> sorted;
+    sorted.reserve(found.size());
+    for (const Entry& e : order)
+        sorted.push_back(std::move(found[e.index]));
+    found.swap(sorted);
 }
 
 QString findKey(QStringView typed) {

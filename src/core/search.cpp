@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef __SSE2__
@@ -192,9 +193,9 @@ bool findCards(const QString& path, const SearchTable& table, const QStringList&
     return findCards(path, table, boxTexts, SearchRule::Specified, found, mode, error);
 }
 
-bool findCardsWithExcerpts(const QString& path, const SearchTable& table, const QStringList& boxTexts,
-                           SearchRule rule, std::vector<FoundCard>& found, OpenMode mode, QString* error) {
-    const HitExcerpts excerpts(table, boxTexts, rule);
+bool findCardsWithExcerpts(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
+                           ExcerptFields fields, std::vector<FoundCard>& found, OpenMode mode, QString* error) {
+    const HitExcerpts excerpts(table, boxTexts, rule, fields);
     if (rule == SearchRule::Extended)
         return findWith(ExtendedMatcher(table, boxTexts), path, table, found, mode, error, &excerpts);
     return findWith(CardMatcher(table, boxTexts), path, table, found, mode, error, &excerpts);
@@ -208,7 +209,7 @@ struct HitExcerpts::Impl {
     std::unique_ptr<ExtendedMatcher> extended;
 };
 
-HitExcerpts::HitExcerpts(const SearchTable& table, const QStringList& boxTexts, SearchRule rule)
+HitExcerpts::HitExcerpts(const SearchTable& table, const QStringList& boxTexts, SearchRule rule, ExcerptFields fields)
     : m(new Impl{table, boxTexts, rule, {}, {}}) {
     if (rule == SearchRule::Extended)
         m->extended = std::make_unique<ExtendedMatcher>(table, boxTexts);
@@ -218,7 +219,7 @@ HitExcerpts::HitExcerpts(const SearchTable& table, const QStringList& boxTexts, 
                 return true;
         return false;
     };
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < (fields == ExcerptFields::Any ? 2 : 1); ++pass)
         for (int i = 0; i < kCriterionBoxCount; ++i)
             if (shown(i) == (pass == 1))
                 m->order.push_back(i);
@@ -272,6 +273,53 @@ QString HitExcerpts::of(const char* card) const {
         return out;
     }
     return {};
+}
+
+bool searchYears(const QString& folder, const QList<int>& years, const QStringList& boxTexts, SearchRule rule,
+                 std::optional<ExcerptFields> excerpts, std::vector<FoundCard>& found, QList<YearProblem>& problems,
+                 const YearProgress& progress) {
+    found.clear();
+    problems.clear();
+    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+    for (int index = 0; index < years.size(); ++index) {
+        const int year = years[index];
+        if (progress && !progress(year, index, int(years.size())))
+            return false;
+        const QString path = base + yearArchiveName(year);
+        QString cause;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            cause = io::failureText(path, "lstat failed", errno);
+        else if (!S_ISREG(st.st_mode))
+            cause = path + (S_ISLNK(st.st_mode) ? QStringLiteral(": a link, not followed")
+                                                : QStringLiteral(": not a regular file"));
+        std::vector<FoundCard> ofYear;
+        const bool read =
+            cause.isEmpty() &&
+            (excerpts ? findCardsWithExcerpts(path, kTrovaBibliografie, boxTexts, rule, *excerpts, ofYear,
+                                              OpenMode::ReadExisting, &cause)
+                      : findCards(path, kTrovaBibliografie, boxTexts, rule, ofYear, OpenMode::ReadExisting, &cause));
+        if (!read) {
+            problems.append({year, true, cause});
+            continue;
+        }
+        if (st.st_size % kArticolo.size != 0)
+            problems.append({year, false, path + QStringLiteral(": ends in a piece of a card, left out")});
+        sortListing(ofYear);
+        for (FoundCard& f : ofYear) {
+            f.year = year;
+            found.push_back(std::move(f));
+        }
+    }
+    return true;
+}
+
+QString yearText(int year) {
+    return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+}
+
+QString yearArchiveName(int year) {
+    return yearText(year) + QStringLiteral(".art");
 }
 
 QList<int> yearArchivesIn(const QString& folder) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A key compiled for matching: its Windows-1252 bytes with A-Z folded to a-z.
@@ -83,19 +84,24 @@ bool findCards(const QString& path, const SearchTable& table, const QStringList&
 bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts,
                std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 
+// Which fields an excerpt may come from: any searched field, or only those the listing line does
+// not show (the windows: a hit in the line itself needs no excerpt).
+enum class ExcerptFields { Any, Hidden };
+
 // findCards, each found card with the excerpt of its first hit in `excerpt`.
-bool findCardsWithExcerpts(const QString& path, const SearchTable& table, const QStringList& boxTexts,
-                           SearchRule rule, std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing,
+bool findCardsWithExcerpts(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
+                           ExcerptFields fields, std::vector<FoundCard>& found, OpenMode mode = OpenMode::CreateMissing,
                            QString* error = nullptr);
 
 // The excerpts of the hits in the found cards of one search: about kExcerptLength characters of a
 // field around the first hit of its box, the hit between '[' and ']', line breaks and other codes up
 // to 32 shown as one blank, "…" where the field goes on. The field is that of the first filled box
-// (in box order) whose field the listing line does not show, else the first filled box; empty when
-// no box is filled or no box hits.
+// (in box order) whose field the listing line does not show, else (ExcerptFields::Any) the first
+// filled box; empty when no such box is filled or none hits.
 class HitExcerpts {
 public:
-    HitExcerpts(const SearchTable& table, const QStringList& boxTexts, SearchRule rule);
+    HitExcerpts(const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
+                ExcerptFields fields = ExcerptFields::Any);
     ~HitExcerpts();
     QString of(const char* card) const;
 
@@ -108,6 +114,28 @@ constexpr int kExcerptLength = 120;
 // The years of the yearly article archives ("2024.art") in `folder`, ascending. Every entry so named
 // counts, whatever it is: the search that opens it tells a folder or a link in its place.
 QList<int> yearArchivesIn(const QString& folder);
+// What went wrong with one yearly archive of a search over several years.
+struct YearProblem {
+    int year;
+    bool skipped;  // it could not be read (the cause says why) and was left out
+    QString cause; // for a file that was read: it ends in a piece of a card, which was left out
+};
+
+// The search over the yearly archives `years` of `folder`, each only read (never created), its found
+// cards tagged with their year, by year and then in listing order. A file that is not a regular file
+// or cannot be read is left out and named in `problems`; one that ends in a piece of a card is
+// searched up to its last whole card and named too. `excerpts` fills each card's excerpt.
+// `progress`, when given, is told each year before it is searched (its place among `years`); when it
+// answers false the search stops there and returns false, `found` holding the years already done.
+using YearProgress = std::function<bool(int year, int index, int count)>;
+bool searchYears(const QString& folder, const QList<int>& years, const QStringList& boxTexts, SearchRule rule,
+                 std::optional<ExcerptFields> excerpts, std::vector<FoundCard>& found, QList<YearProblem>& problems,
+                 const YearProgress& progress = {});
+
+// A year as its archive is named: four digits ("0999", "2024").
+QString yearText(int year);
+// The yearly archive's file name: "2024.art".
+QString yearArchiveName(int year);
 
 // findCards, then the lines in listing order: what a search window lists.
 bool searchArchive(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,

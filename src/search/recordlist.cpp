@@ -6,6 +6,8 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 ListingModel::ListingModel(QObject* parent) : QAbstractListModel(parent), m_font(lineFont()) {
     m_lineSize = QSize(kLineWidth, QFontMetrics(m_font).height() + 2);
 }
@@ -21,11 +23,21 @@ void ListingModel::setFound(std::vector<FoundCard> found) {
     beginResetModel();
     m_lines.clear();
     m_numbers.clear();
+    m_years.clear();
+    m_excerpts.clear();
     m_lines.reserve(qsizetype(found.size()));
     m_numbers.reserve(found.size());
+    const bool years = std::any_of(found.begin(), found.end(), [](const FoundCard& f) { return f.year != 0; });
+    const bool excerpts =
+        std::any_of(found.begin(), found.end(), [](const FoundCard& f) { return !f.excerpt.isEmpty(); });
     for (FoundCard& f : found) {
-        m_lines.append(std::move(f.line));
+        // Over several years each line begins with the year of its card.
+        m_lines.append(years ? yearText(f.year) + QStringLiteral("  ") + f.line : std::move(f.line));
         m_numbers.push_back(f.number);
+        if (years)
+            m_years.push_back(f.year);
+        if (excerpts)
+            m_excerpts.append(std::move(f.excerpt));
     }
     endResetModel();
 }
@@ -51,6 +63,8 @@ QVariant ListingModel::data(const QModelIndex& index, int role) const {
         return QBrush(QColor(0, 0, 0));
     case Qt::SizeHintRole:
         return m_lineSize;
+    case Qt::ToolTipRole:
+        return m_excerpts.value(index.row()).isEmpty() ? QVariant() : QVariant(m_excerpts.value(index.row()));
     default:
         return QVariant();
     }

@@ -22,6 +22,10 @@ public:
 
     const QStringList& lines() const { return m_lines; }
     qint64 cardNumber(int row) const { return m_numbers[std::size_t(row)]; }
+    // The year of the line's archive in a search over several years; 0 otherwise.
+    int cardYear(int row) const { return m_years.empty() ? 0 : m_years[std::size_t(row)]; }
+    // Where the keys were found, for a card whose hit the line does not show; empty otherwise.
+    QString excerpt(int row) const { return m_excerpts.value(row); }
 
     // Every line is laid out this wide, wider than the list, so long lines scroll sideways.
     static constexpr int kLineWidth = 1600;
@@ -33,6 +37,8 @@ public:
 private:
     QStringList m_lines;
     std::vector<qint64> m_numbers;
+    std::vector<int> m_years;
+    QStringList m_excerpts;
     QFont m_font;
     QSize m_lineSize;
 };

@@ -14,6 +14,7 @@
 #include "summaryreport.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 
 #include <exception>
@@ -46,6 +48,13 @@ QStringList SearchWindow::instructions(SearchRule rule, bool wordForms) {
                                        "le parole che iniziano così."),
             QStringLiteral("Le parole fra virgolette si cercano consecutive; una parola preceduta da - esclude le "
                            "schede che la contengono.")};
+}
+
+QString SearchWindow::yearWaiting(int year, int index, int count) {
+    return QStringLiteral("Ricerca nell'archivio del %1 (%2 di %3). Attendere...")
+        .arg(yearText(year))
+        .arg(index + 1)
+        .arg(count);
 }
 
 QString SearchWindow::countMessage(qsizetype lines) {
@@ -170,8 +179,8 @@ void SearchWindow::buildCriteria() {
     setEnterChain(chain);
 
     // The extended search: off in a window's first opening, then as the user last left it.
-    m_chkEstesa = new QCheckBox(
-        QStringLiteral("&Ricerca estesa: accenti, parole in qualsiasi ordine, forme delle parole"), p);
+    m_chkEstesa =
+        new QCheckBox(QStringLiteral("&Ricerca estesa: accenti, parole in qualsiasi ordine, forme delle parole"), p);
     nameControl(m_chkEstesa, "chkRicercaEstesa", QStringLiteral("Ricerca estesa"));
     m_chkEstesa->setAccessibleDescription(
         QStringLiteral("Cerca senza badare ad accenti e maiuscole, con le parole in qualsiasi ordine e in ogni forma"));
@@ -184,10 +193,27 @@ void SearchWindow::buildCriteria() {
     showInstructions();
     connect(m_chkEstesa, &QCheckBox::toggled, this, &SearchWindow::extendedToggled);
 
+    if (!m_table.archiveFile)
+        buildYears();
+
     QPushButton* annulla = addButton(p, "btnAnnulla", QStringLiteral("Chiudi"), kLeftButtonX, kButtonTop, kButtonWidth);
+    m_btnAnnulla = annulla;
     m_btnCerca = addButton(p, "btnCerca", QStringLiteral("Cerca"), kRightButtonX, kButtonTop, kButtonWidth);
+    if (m_chkTuttiGliAnni) {
+        m_btnInterrompi =
+            addButton(p, "btnInterrompi", QStringLiteral("Interrompi"), kRightButtonX, kButtonTop, kButtonWidth);
+        m_btnInterrompi->hide();
+        connect(m_btnInterrompi, &QPushButton::clicked, this, [this] { m_stopYears = true; });
+    }
     QWidget::setTabOrder(m_boxes.last(), m_chkEstesa);
-    QWidget::setTabOrder(m_chkEstesa, annulla);
+    QWidget* beforeButtons = m_chkEstesa;
+    if (m_chkTuttiGliAnni) {
+        QWidget::setTabOrder(m_chkEstesa, m_chkTuttiGliAnni);
+        QWidget::setTabOrder(m_chkTuttiGliAnni, m_txtDalAnno);
+        QWidget::setTabOrder(m_txtDalAnno, m_txtAlAnno);
+        beforeButtons = m_txtAlAnno;
+    }
+    QWidget::setTabOrder(beforeButtons, annulla);
     QWidget::setTabOrder(annulla, m_btnCerca);
     connect(annulla, &QPushButton::clicked, this, &SearchWindow::btnAnnullaClick);
     connect(m_btnCerca, &QPushButton::clicked, this, &SearchWindow::btnCercaClick);
@@ -202,6 +228,91 @@ void SearchWindow::buildCriteria() {
     m_lblConta->hide();
     m_lblMemory = addLabel(p, "lblMemory", QStringLiteral("lblMemory"), 660, kButtonTop - 30, 10, 16);
     m_lblMemory->hide();
+}
+
+// The articles window can search every yearly archive of the program folder, or the years from one
+// to another, instead of the year open in the editor.
+void SearchWindow::buildYears() {
+    QWidget* p = m_panAvvio;
+    const int y = 92;
+    m_chkTuttiGliAnni = new QCheckBox(QStringLiteral("Cerca in &tutti gli anni dell'archivio"), p);
+    nameControl(m_chkTuttiGliAnni, "chkTuttiGliAnni", QStringLiteral("Cerca in tutti gli anni"));
+    m_chkTuttiGliAnni->setGeometry(kBoxColumns[0], y, 330, 22);
+    m_chkTuttiGliAnni->setFont(verdana(9, true));
+    const auto yearBox = [&](const char* label, const char* name, const QString& accessible, int x) {
+        QLabel* caption = addLabel(p, label, accessible.section(u' ', 0, 0), x, y + 2, 30, 20);
+        caption->setFont(verdana(9));
+        auto* box = new QLineEdit(p);
+        nameControl(box, name, accessible);
+        box->setGeometry(x + 32, y, 60, 22);
+        box->setFont(verdana(10, true));
+        box->setMaxLength(4);
+        box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), box));
+        box->setEnabled(false);
+        caption->setBuddy(box);
+        connect(m_chkTuttiGliAnni, &QCheckBox::toggled, box, &QWidget::setEnabled);
+        return box;
+    };
+    m_txtDalAnno = yearBox("lblDalAnno", "txtDalAnno", QStringLiteral("dal anno (vuoto: dal primo)"), 488);
+    m_txtAlAnno = yearBox("lblAlAnno", "txtAlAnno", QStringLiteral("al anno (vuoto: all'ultimo)"), 488 + 110);
+}
+
+QString SearchWindow::yearNotices(const QList<YearProblem>& problems) {
+    QStringList skipped;
+    QStringList cut;
+    for (const YearProblem& p : problems)
+        (p.skipped ? skipped : cut).append(yearArchiveName(p.year));
+    QStringList notices;
+    if (!skipped.isEmpty())
+        notices << QStringLiteral("Archivi non leggibili, esclusi dalla ricerca: ") +
+                       skipped.join(QStringLiteral(", ")) + u'.';
+    if (!cut.isEmpty())
+        notices << QStringLiteral("Archivi letti fino all'ultima scheda intera: ") + cut.join(QStringLiteral(", ")) +
+                       u'.';
+    return notices.join(u' ');
+}
+
+bool SearchWindow::searchEveryYear(const QStringList& keys, std::vector<FoundCard>& found) {
+    QList<int> years = yearArchivesIn(programFolder());
+    int from = m_txtDalAnno->text().isEmpty() ? 0 : m_txtDalAnno->text().toInt();
+    int to = m_txtAlAnno->text().isEmpty() ? 9999 : m_txtAlAnno->text().toInt();
+    if (from > to)
+        std::swap(from, to);
+    years.removeIf([&](int y) { return y < from || y > to; });
+    QList<YearProblem> problems;
+    // Years may take a while each: the waiting line says which one is read, and "Interrompi", in the
+    // place of "Cerca", stops the search between two years. Nothing else on the panel answers meanwhile.
+    m_stopYears = false;
+    m_btnCerca->hide();
+    m_btnAnnulla->setEnabled(false);
+    m_btnInterrompi->show();
+    m_btnInterrompi->setFocus(Qt::OtherFocusReason);
+    const bool done = searchYears(programFolder(), years, keys, rule(),
+                                  rule() == SearchRule::Extended ? std::optional(ExcerptFields::Hidden) : std::nullopt,
+                                  found, problems, [this](int year, int index, int count) {
+                                      setLiveText(m_lblAttendere, yearWaiting(year, index, count));
+                                      m_lblAttendere->show();
+                                      QCoreApplication::processEvents();
+                                      return !m_stopYears;
+                                  });
+    m_btnInterrompi->hide();
+    m_btnAnnulla->setEnabled(true);
+    m_btnCerca->show();
+    setLiveText(m_lblAttendere, kWaiting);
+    for (const YearProblem& p : problems)
+        io::logFailure(p.cause);
+    if (!done) {
+        m_lblAttendere->hide();
+        m_btnCerca->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    setLiveText(m_lblAvvisi, yearNotices(problems));
+    return true;
+}
+
+void SearchWindow::showExcerptOfSelection() {
+    const int row = m_lstRecords->selectedRow();
+    setLiveText(m_lblStato, row < 0 ? QString() : m_lstRecords->listing()->excerpt(row));
 }
 
 void SearchWindow::buildResults() {
@@ -237,6 +348,18 @@ void SearchWindow::buildResults() {
                               16, 390, 801, 20);
     rigo03->setFont(verdana(10, true));
     setTextColour(rigo03, kCrimson);
+
+    // Under the list: the notices of a search over several years, and the status line that shows
+    // where the keys were found in the selected card when its line does not show it.
+    m_lblAvvisi = addLabel(p, "lblAvvisi", QString(), 16, 410, 801, 18);
+    m_lblAvvisi->setFont(verdana(8));
+    nameLiveLabel(m_lblAvvisi, "lblAvvisi", QStringLiteral("Avvisi sugli archivi"));
+    m_lblStato = addLabel(p, "lblStato", QString(), 16, 454, 801, 20);
+    m_lblStato->setFont(verdana(9));
+    m_lblStato->setTextFormat(Qt::PlainText);
+    nameLiveLabel(m_lblStato, "lblStato", QStringLiteral("Riga di stato"));
+    connect(m_lstRecords->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SearchWindow::showExcerptOfSelection);
 
     m_lblTrovate = addLabel(p, "lblTrovate", QStringLiteral("Il presente elenco contiene 0 schede."), 16, 430, 801, 22);
     m_lblTrovate->setFont(verdana(11, true));
@@ -381,10 +504,20 @@ void SearchWindow::btnCercaClick() {
     m_lstRecords->listing()->clear();
     std::vector<FoundCard> found;
     QString cause;
-    if (!searchArchive(archivePath(), m_table, keys, rule(), found, OpenMode::CreateMissing, &cause)) {
-        io::logFailure(cause);
-        showMessage(this, MessageKind::Plain, kArchiveFailure);
-        return;
+    if (m_chkTuttiGliAnni && m_chkTuttiGliAnni->isChecked()) {
+        if (!searchEveryYear(keys, found))
+            return; // stopped: the criteria stay as typed
+    } else {
+        const bool read = rule() == SearchRule::Extended
+                              ? findCardsWithExcerpts(archivePath(), m_table, keys, rule(), ExcerptFields::Hidden,
+                                                      found, OpenMode::CreateMissing, &cause)
+                              : findCards(archivePath(), m_table, keys, rule(), found, OpenMode::CreateMissing, &cause);
+        if (!read) {
+            io::logFailure(cause);
+            showMessage(this, MessageKind::Plain, kArchiveFailure);
+            return;
+        }
+        sortListing(found);
     }
     const qsizetype count = qsizetype(found.size());
     m_lstRecords->listing()->setFound(std::move(found));
@@ -438,9 +571,13 @@ void SearchWindow::lstRecordsDblClick() {
         // Each line keeps the number of its card, so the very card that was listed is read again,
         // also where several cards give the same line.
         const qint64 number = m_lstRecords->listing()->cardNumber(row);
+        // A line of a search over several years is read again from its own year's archive.
+        m_recallYear = m_lstRecords->listing()->cardYear(row);
+        const QString path = m_recallYear ? programFile(yearArchiveName(m_recallYear)) : archivePath();
         QByteArray card;
         QString cause;
-        if (readCardAt(archivePath(), *m_table.layout, number, card, OpenMode::CreateMissing, &cause))
+        if (readCardAt(path, *m_table.layout, number, card,
+                       m_recallYear ? OpenMode::ReadExisting : OpenMode::CreateMissing, &cause))
             deliver(mode(), card, number);
         else
             io::logFailure(cause); // the editor stays as it was; the window closes without a word

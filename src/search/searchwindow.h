@@ -39,12 +39,16 @@ public:
     static const QString kEmptyList;
     static const QString kWaiting;
     static const QString kPrintFailure;
+    static QString yearWaiting(int year, int index, int count);
     static QString countMessage(qsizetype lines);
     // The instruction lines of the criteria panel (lblRigo04-06) under each rule.
     static QStringList instructions(SearchRule rule, bool wordForms = true);
 
     // The rule the window searches with: the extended one while chkRicercaEstesa is checked.
     SearchRule rule() const;
+    // The notices of a search over several years: the files left out and those read up to their last
+    // whole card.
+    static QString yearNotices(const QList<YearProblem>& problems);
 
 public slots:
     void btnCercaClick();
@@ -57,6 +61,8 @@ public slots:
 protected:
     // Hands a chosen card over for the window's mode; false when the mode takes nothing.
     virtual bool deliver(const QString& mode, const QByteArray& card, qint64 number) = 0;
+    // The year of the card being delivered when the list came from several years; 0 otherwise.
+    int recallYear() const { return m_recallYear; }
 
     void FormShow();
     void btnCercaMouseDown();
@@ -70,6 +76,12 @@ protected:
 
 private:
     void buildCriteria();
+    void buildYears();
+    // The cards of a search over every year (or the years typed), with their notices. The waiting
+    // line names each year as it is read and "Interrompi" takes the place of "Cerca"; false when the
+    // user stopped the search.
+    bool searchEveryYear(const QStringList& keys, std::vector<FoundCard>& found);
+    void showExcerptOfSelection();
     // Shows the choice in the instruction lines and remembers it for the next windows.
     void extendedToggled(bool on);
     void showInstructions();
@@ -83,6 +95,15 @@ private:
     QFrame* m_panContainer = nullptr;
     QList<QLineEdit*> m_boxes;
     QCheckBox* m_chkEstesa = nullptr;
+    QCheckBox* m_chkTuttiGliAnni = nullptr; // articles only
+    QLineEdit* m_txtDalAnno = nullptr;
+    QLineEdit* m_txtAlAnno = nullptr;
+    QLabel* m_lblStato = nullptr;  // the excerpt of the selected line
+    QLabel* m_lblAvvisi = nullptr; // the year files left out or cut short
+    int m_recallYear = 0;
+    QPushButton* m_btnInterrompi = nullptr; // stops a search over every year
+    QPushButton* m_btnAnnulla = nullptr;
+    bool m_stopYears = false;
     QList<QLabel*> m_instructions; // lblRigo04-06
     QLabel* m_lblAttendere = nullptr;
     QLabel* m_lblConta = nullptr;

@@ -73,6 +73,8 @@ QString TfrmTrovaBibliografie::archivePath() const {
 bool TfrmTrovaBibliografie::deliver(const QString& mode, const QByteArray& card, qint64 number) {
     if (mode == QLatin1String("bibliografie")) {
         if (TfrmBibliografie* editor = bibliografie()) {
+            if (recallYear() != 0) // a card of another year: the editor moves to that year first
+                editor->openYear(yearText(recallYear()));
             editor->showCard(card, number);
             return true;
         }

@@ -2,10 +2,11 @@
 // scan of an archive file, find-in-list and reading one card back by its number.
 #include "core/codepage.h"
 #include "core/extendedsearch.h"
-#include "core/wordfold.h"
 #include "core/listing.h"
 #include "core/search.h"
+#include "core/stemmer.h"
 #include "core/text.h"
+#include "core/wordfold.h"
 #include "support/cards.h"
 #include "support/extendedrule.h"
 #include "support/testfiles.h"
@@ -117,6 +118,7 @@ private slots:
     void extendedFirstHit_data();
     void extendedFirstHit();
     void extendedAgreesWithReference();
+    void stemmerKeepsTheFirstTwoLetters();
     void extendedScan();
     void hitExcerpts_data();
     void hitExcerpts();
@@ -286,7 +288,8 @@ void TestSearch::matchingAgreesWithDecodedText() {
 void TestSearch::foldTable_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("folded");
-    QTest::newRow("capitals and small letters") << "AbZz" << "abzz";
+    QTest::newRow("capitals and small letters") << "AbZz"
+                                                << "abzz";
     QTest::newRow("a") << u"àáâãäåÀÁÂÃÄÅ"_qs << "aaaaaaaaaaaa";
     QTest::newRow("c e i n") << u"çÇèéêëÈÉÊËìíîïÌÍÎÏñÑ"_qs << "cceeeeeeeeiiiiiiiinn";
     QTest::newRow("o u y") << u"òóôõöøÒÓÔÕÖØùúûüÙÚÛÜýÿÝŸ"_qs << "oooooooooooouuuuuuuuyyyy";
@@ -329,8 +332,8 @@ void TestSearch::extendedMatching_data() {
     QTest::newRow("one word missing") << 0 << caffe << Boxes{{"txtTesto", "draghi monti"}} << false;
     QTest::newRow("word form") << 0 << caffe << Boxes{{"txtTesto", "governi"}} << true;
     QTest::newRow("word form, singular") << 0 << caffe << Boxes{{"txtTesto", "elezione"}} << true;
-    QTest::newRow("word form of economia") << 0 << RawCard{field("Testo", u"Le misure economiche"_qs)}
-                                           << Boxes{{"txtTesto", "economia"}} << true;
+    QTest::newRow("word form of economia")
+        << 0 << RawCard{field("Testo", u"Le misure economiche"_qs)} << Boxes{{"txtTesto", "economia"}} << true;
     QTest::newRow("elision: apostrophe ends a word") << 0 << caffe << Boxes{{"txtTesto", "italia"}} << true;
     QTest::newRow("elided word typed with another apostrophe")
         << 0 << caffe << Boxes{{"txtTesto", "l'economia"}} << true;
@@ -360,6 +363,16 @@ void TestSearch::extendedMatching_data() {
         << 0 << RawCard{rawField("Titolo", QByteArray("Verdi\0Rossi", 11))} << Boxes{{"txtTitolo", "rossi"}} << false;
     QTest::newRow("a character the code page lacks, by its close equivalent")
         << 0 << RawCard{field("Titolo", u"Bāku"_qs)} << Boxes{{"txtTitolo", u"baku"_qs}} << true;
+    // Far enough into a long field for the sixteen-byte steps of the raw check.
+    QTest::newRow("accented second letter in a long text")
+        << 0 << RawCard{field("Testo", u"Una lunga introduzione, e poi la porcellana di Sèvres."_qs)}
+        << Boxes{{"txtTesto", "sevres"}} << true;
+    QTest::newRow("accented first letter in a long text")
+        << 0 << RawCard{field("Testo", u"Una lunga introduzione, e poi il romanzo di Émile."_qs)}
+        << Boxes{{"txtTesto", "EMILE"}} << true;
+    QTest::newRow("ligature in a long text")
+        << 0 << RawCard{field("Testo", u"Una lunga introduzione, e poi la Straße e l'Œuvre."_qs)}
+        << Boxes{{"txtTesto", "strasse oeuvre"}} << true;
     QTest::newRow("ligature folded both ways")
         << 1 << RawCard{field("Opere", u"Les Œuvres"_qs)} << Boxes{{"txtOpere", "oeuvres"}} << true;
     QTest::newRow("authors memo, two boxes")
@@ -432,11 +445,11 @@ void TestSearch::extendedAgreesWithReference() {
     // searched with keys made of the same words in other spellings, with exclusions, phrases and
     // prefixes: the core's matcher must agree with the plain rule above.
     QRandomGenerator random(20261213);
-    const QStringList vocabulary{
-        u"governo"_qs, u"Governi"_qs,  u"città"_qs,      u"CITTA"_qs,    u"caffè"_qs,      u"Caffe"_qs,
-        u"economia"_qs, u"economiche"_qs, u"l’economia"_qs, u"dell'Acqua"_qs, u"elezione"_qs, u"ELEZIONI"_qs,
-        u"Œuvre"_qs,   u"straße"_qs,   u"Ærø"_qs,        u"Žižek"_qs,    u"naïve"_qs,      u"«Draghi»"_qs,
-        u"12/03/2021"_qs, u"Perché"_qs, u"perche"_qs,    u"l'altra"_qs,  u"2021"_qs};
+    const QStringList vocabulary{u"governo"_qs,  u"Governi"_qs,  u"città"_qs,      u"CITTA"_qs,      u"caffè"_qs,
+                                 u"Caffe"_qs,    u"economia"_qs, u"economiche"_qs, u"l’economia"_qs, u"dell'Acqua"_qs,
+                                 u"elezione"_qs, u"ELEZIONI"_qs, u"Œuvre"_qs,      u"straße"_qs,     u"Ærø"_qs,
+                                 u"Žižek"_qs,    u"naïve"_qs,    u"«Draghi»"_qs,   u"12/03/2021"_qs, u"Perché"_qs,
+                                 u"perche"_qs,   u"l'altra"_qs,  u"2021"_qs};
     const SearchTable& table = kTrovaBibliografie;
     const int boxes[] = {0, 6, 7}; // a short field, the text, the synthesis
     const auto randomBytes = [&](int n) {
@@ -509,6 +522,53 @@ void TestSearch::extendedAgreesWithReference() {
     QVERIFY(missed > 100);
 }
 
+void TestSearch::stemmerKeepsTheFirstTwoLetters() {
+    // The extended matcher looks a field word up only when its first two letters start some key, and
+    // passes over a card whose field lacks the start of a stem: that holds because the Italian stemmer
+    // never changes a word's first two letters and only replaces its last letters with at most four
+    // (enza -> ente), so a stem less its last four letters (but at least two) starts every word of that
+    // stem. Every pair of letters and digits before the endings the stemmer removes or replaces, and
+    // random words made of Italian syllables, must keep to it.
+    WordStemmer stemmer;
+    QVERIFY(stemmer.loaded());
+    const char* const endings[] = {
+        "",       "a",      "e",      "i",      "o",      "u",      "ia",     "io",    "ie",     "ii",     "ua",
+        "ue",     "amento", "amenti", "imento", "imenti", "azione", "azioni", "atore", "atori",  "logia",  "logie",
+        "uzione", "uzioni", "usione", "usioni", "enza",   "enze",   "ita",    "ivo",   "iva",    "ivi",    "ive",
+        "abile",  "ibile",  "mente",  "amente", "ando",   "endo",   "arla",   "erlo",  "irgli",  "arsene", "glielo",
+        "iamo",   "ante",   "ente",   "ato",    "ito",    "uto",    "ava",    "eva",   "iva",    "erebbe", "isca",
+        "iscono", "ar",     "er",     "ir",     "che",    "ghi",    "ci",     "gi",    "ic",     "ich",    "qua",
+        "quie",   "aia",    "oie",    "uia",    "ai",     "ei",     "au",     "iu",    "atrice", "ativo",  "ative"};
+    const QByteArray letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    int checked = 0;
+    const auto check = [&](const std::string& word) {
+        const std::string stem = stemmer.stem(word);
+        const size_t kept = std::max<size_t>(2, stem.size() < 4 ? 0 : stem.size() - 4);
+        if (stem.substr(0, 2) != word.substr(0, 2) ||
+            word.substr(0, std::min(kept, stem.size())) != stem.substr(0, kept))
+            QFAIL(
+                qPrintable(QStringLiteral("%1 -> %2").arg(QString::fromStdString(word), QString::fromStdString(stem))));
+        ++checked;
+    };
+    for (char a : letters)
+        for (char b : letters)
+            for (const char* ending : endings) {
+                check(std::string{a, b} + ending);
+                check(std::string{a} + ending);
+            }
+    QRandomGenerator random(11);
+    const char* const syllables[] = {"a",  "e",  "i",  "o",  "u",  "qu", "ch", "gh", "gli", "gn", "sc", "ia", "io",
+                                     "ui", "ua", "ma", "ne", "ri", "to", "lu", "ce", "gi",  "za", "st", "pr"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string word;
+        for (int s = 1 + int(random.bounded(4)); s > 0; --s)
+            word += syllables[random.bounded(int(std::size(syllables)))];
+        word += endings[random.bounded(int(std::size(endings)))];
+        check(word);
+    }
+    QVERIFY(checked > 100000);
+}
+
 void TestSearch::extendedScan() {
     // The extended rule runs in the same scan; the archive functions keep the specified rule unless
     // told otherwise.
@@ -530,10 +590,10 @@ void TestSearch::hitExcerpts_data() {
     QTest::addColumn<bool>("extended");
     QTest::addColumn<Boxes>("boxes");
     QTest::addColumn<QString>("excerpt");
-    QTest::newRow("specified: the key as typed") << false << Boxes{{"txtTesto", "DRAGHI"}}
-                                                 << u"Il governo [Draghi] e l’economia."_qs;
-    QTest::newRow("extended: the word form") << true << Boxes{{"txtTesto", "governi"}}
-                                             << u"Il [governo] Draghi e l’economia."_qs;
+    QTest::newRow("specified: the key as typed")
+        << false << Boxes{{"txtTesto", "DRAGHI"}} << u"Il governo [Draghi] e l’economia."_qs;
+    QTest::newRow("extended: the word form")
+        << true << Boxes{{"txtTesto", "governi"}} << u"Il [governo] Draghi e l’economia."_qs;
     QTest::newRow("a field the line does not show comes first")
         << true << Boxes{{"txtTitolo", "caffe"}, {"txtTesto", "economia"}} << u"Il governo Draghi e l’[economia]."_qs;
     QTest::newRow("a field the line shows when no other has a key")

@@ -42,7 +42,8 @@ private slots:
     void foreignFileLeftAlone_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("no header") << QByteArray("[Ricerca]\r\nEstesa=1\r\n");
-        QTest::newRow("another magic") << QByteArray("[Foliarium]\r\nMagic=Altro\r\nVersione=1\r\n[Ricerca]\r\nEstesa=1\r\n");
+        QTest::newRow("another magic") << QByteArray(
+            "[Foliarium]\r\nMagic=Altro\r\nVersione=1\r\n[Ricerca]\r\nEstesa=1\r\n");
         QTest::newRow("a later version") << QByteArray("[Foliarium]\r\nMagic=Foliarium-Ricerca\r\nVersione=2\r\n"
                                                        "[Ricerca]\r\nEstesa=1\r\n");
     }

@@ -130,6 +130,9 @@ private slots:
     void extendedSearch_data();
     void extendedSearch();
     void specifiedRuleWithTheOptionOff();
+    void everyYearSearchAndRecall();
+    void everyYearSearchTellsAndStops();
+    void excerptOfTheHit();
     void articlesSearchTheEditorsYear();
     void missingArchiveCreatedEmpty();
     void unreadableArchive();
@@ -382,17 +385,22 @@ void TestSearch::extendedSearch_data() {
     QTest::addColumn<QStringList>("titles"); // in list order
     QTest::addColumn<QString>("conta");
 
-    QTest::newRow("caffe finds caffè") << "txtTitolo" << "caffe" << QStringList{"Il caffè sospeso"} << "1";
-    QTest::newRow("two words in one order")
-        << "txtTesto" << "governo draghi" << QStringList{"Il caffè sospeso", "La crisi"} << "1";
+    QTest::newRow("caffe finds caffè") << "txtTitolo"
+                                       << "caffe" << QStringList{"Il caffè sospeso"} << "1";
+    QTest::newRow("two words in one order") << "txtTesto"
+                                            << "governo draghi" << QStringList{"Il caffè sospeso", "La crisi"} << "1";
     QTest::newRow("two words in the other order")
-        << "txtTesto" << "draghi governo" << QStringList{"Il caffè sospeso", "La crisi"} << "1";
-    QTest::newRow("a quoted phrase") << "txtTesto" << "\"governo draghi\"" << QStringList{"Il caffè sospeso"} << "1";
-    QTest::newRow("an excluded word") << "txtTesto" << "draghi -crisi" << QStringList{"Il caffè sospeso"} << "1";
-    QTest::newRow("governi finds governo") << "txtTesto" << "governi" << QStringList{"Il caffè sospeso", "La crisi"}
-                                           << "1";
+        << "txtTesto"
+        << "draghi governo" << QStringList{"Il caffè sospeso", "La crisi"} << "1";
+    QTest::newRow("a quoted phrase") << "txtTesto"
+                                     << "\"governo draghi\"" << QStringList{"Il caffè sospeso"} << "1";
+    QTest::newRow("an excluded word") << "txtTesto"
+                                      << "draghi -crisi" << QStringList{"Il caffè sospeso"} << "1";
+    QTest::newRow("governi finds governo") << "txtTesto"
+                                           << "governi" << QStringList{"Il caffè sospeso", "La crisi"} << "1";
     QTest::newRow("only an excluded word counts as empty")
-        << "txtTesto" << "-draghi" << QStringList{"Il caffè sospeso", "L'economia", "La crisi"} << "0";
+        << "txtTesto"
+        << "-draghi" << QStringList{"Il caffè sospeso", "L'economia", "La crisi"} << "0";
 }
 
 void TestSearch::extendedSearch() {
@@ -400,10 +408,11 @@ void TestSearch::extendedSearch() {
     QFETCH(QString, key);
     QFETCH(QStringList, titles);
     QFETCH(QString, conta);
-    QVERIFY(writeFile(fixture->file("2024.art"),
-                      textCard(kArticolo, {{"Titolo", "Il caffè sospeso"}, {"Testo", "Il governo Draghi giura."}}) +
-                          textCard(kArticolo, {{"Titolo", "L'economia"}, {"Testo", "Nessun esecutivo."}}) +
-                          textCard(kArticolo, {{"Titolo", "La crisi"}, {"Testo", "Draghi lascia: crisi di governo."}})));
+    QVERIFY(
+        writeFile(fixture->file("2024.art"),
+                  textCard(kArticolo, {{"Titolo", "Il caffè sospeso"}, {"Testo", "Il governo Draghi giura."}}) +
+                      textCard(kArticolo, {{"Titolo", "L'economia"}, {"Testo", "Nessun esecutivo."}}) +
+                      textCard(kArticolo, {{"Titolo", "La crisi"}, {"Testo", "Draghi lascia: crisi di governo."}})));
     setYear(fixture->file("2024.art"));
     OpenWindow w(SearchOpening::Bibliografie);
     QTest::mouseClick(w.find("chkRicercaEstesa"), Qt::LeftButton);
@@ -433,6 +442,122 @@ void TestSearch::specifiedRuleWithTheOptionOff() {
             ->setText(QLatin1String(key));
         w.cerca();
         QVERIFY2(w.lines().isEmpty(), key);
+    }
+}
+
+void TestSearch::everyYearSearchAndRecall() {
+    // Three year files, one of them ending in a piece of a card, and a folder named like a fourth:
+    // the lines begin with their year, go by year and then by title, and a double-click recalls the
+    // card into the articles editor on its own year.
+    QVERIFY(writeFile(fixture->file("2024.art"), textCard(kArticolo, {{"Titolo", "Articolo Beta"}}) +
+                                                     textCard(kArticolo, {{"Titolo", "Articolo Alfa"}})));
+    QVERIFY(writeFile(fixture->file("2022.art"), textCard(kArticolo, {{"Titolo", "Altro"}}) +
+                                                     textCard(kArticolo, {{"Titolo", "Articolo Zeta"}}) +
+                                                     textCard(kArticolo, {{"Titolo", "Articolo tronco"}}).left(300)));
+    QVERIFY(writeFile(fixture->file("2023.art"), textCard(kArticolo, {{"Titolo", "Articolo Gamma"}})));
+    QVERIFY(QDir(fixture->file({})).mkdir(QStringLiteral("2021.art")));
+    setYear(fixture->file("2024.art"));
+    RecordEditor* ed = editor(longLived().bibliografie);
+    longLived().bibliografie->show();
+    {
+        OpenWindow w(SearchOpening::Bibliografie);
+        auto* anni = w.find<QCheckBox>("chkTuttiGliAnni");
+        QVERIFY(anni && anni->isVisible() && !anni->isChecked());
+        QVERIFY(!w.box("txtDalAnno")->isEnabled());
+        QTest::mouseClick(anni, Qt::LeftButton, {}, QPoint(8, anni->height() / 2));
+        QVERIFY(anni->isChecked());
+        QVERIFY(w.box("txtDalAnno")->isEnabled());
+        QTest::keyClicks(w.box("txtTitolo"), "articolo");
+        w.cerca();
+        QStringList listed;
+        for (const QString& line : w.lines())
+            listed << line.left(56).trimmed();
+        QCOMPARE(listed, (QStringList{"2022  Articolo Zeta", "2023  Articolo Gamma", "2024  Articolo Alfa",
+                                      "2024  Articolo Beta"}));
+        QCOMPARE(w.trovate(), QStringLiteral("Il presente riepilogo contiene 4 schede."));
+        const QString notices = w.find<QLabel>("lblAvvisi")->text();
+        QVERIFY2(notices.contains(QStringLiteral("esclusi dalla ricerca: 2021.art")), qPrintable(notices));
+        QVERIFY2(notices.contains(QStringLiteral("ultima scheda intera: 2022.art")), qPrintable(notices));
+        w.doubleClickLine(0);
+        QVERIFY(!w->isVisible());
+    }
+    QCOMPARE(ed->archivePath(), fixture->file("2022.art"));
+    QCOMPARE(longLived().bibliografie->windowTitle(), QStringLiteral(" Foliarium - Schedario Articoli anno 2022"));
+    QCOMPARE(ed->fieldValue("txtTitolo"), QStringLiteral("Articolo Zeta"));
+    QCOMPARE(ed->positionText(), QStringLiteral("2"));
+
+    // From one year to another, typed in either order.
+    OpenWindow w(SearchOpening::Bibliografie);
+    w.find<QCheckBox>("chkTuttiGliAnni")->setChecked(true);
+    QTest::keyClicks(w.box("txtDalAnno"), "2024x");
+    QTest::keyClicks(w.box("txtAlAnno"), "2023");
+    QCOMPARE(w.box("txtDalAnno")->text(), QStringLiteral("2024"));
+    w.cerca();
+    QCOMPARE(w.lines().size(), 3);
+    QVERIFY(w.lines().first().startsWith(QStringLiteral("2023  Articolo Gamma")));
+    QVERIFY(w.find<QLabel>("lblAvvisi")->text().isEmpty());
+}
+
+void TestSearch::everyYearSearchTellsAndStops() {
+    // A search over every year names each year in the waiting line as it reads it, and "Interrompi",
+    // in the place of "Cerca", stops it: nothing is listed and the criteria stay as typed.
+    for (const char* year : {"2022", "2023", "2024"})
+        QVERIFY(writeFile(fixture->file(QLatin1String(year) + ".art"), textCard(kArticolo, {{"Titolo", "Articolo"}})));
+    setYear(fixture->file("2024.art"));
+    OpenWindow w(SearchOpening::Bibliografie);
+    w.find<QCheckBox>("chkTuttiGliAnni")->setChecked(true);
+    w.box("txtTitolo")->setText(QStringLiteral("articolo"));
+    QVERIFY(!w.find("btnInterrompi")->isVisible());
+    QString waiting;
+    bool stopShown = false;
+    bool cercaHidden = false;
+    QTimer::singleShot(0, w.window.get(), [&] {
+        waiting = w.find<QLabel>("lblAttendere")->text();
+        stopShown = w.find("btnInterrompi")->isVisible();
+        cercaHidden = !w.find("btnCerca")->isVisible();
+        QTest::mouseClick(w.find("btnInterrompi"), Qt::LeftButton);
+    });
+    w.cerca();
+    QCOMPARE(waiting, QStringLiteral("Ricerca nell'archivio del 2022 (1 di 3). Attendere..."));
+    QVERIFY(stopShown);
+    QVERIFY(cercaHidden);
+    QVERIFY(!w.onResults());
+    QVERIFY(w.lines().isEmpty());
+    QCOMPARE(w.box("txtTitolo")->text(), QStringLiteral("articolo"));
+    QVERIFY(w.find("btnCerca")->isVisible());
+    QVERIFY(!w.find("btnInterrompi")->isVisible());
+    QVERIFY(!w.find("lblAttendere")->isVisible());
+    QVERIFY(w.find("btnAnnulla")->isEnabled());
+
+    // Not stopped, the same search lists the three years.
+    w.cerca();
+    QCOMPARE(w.lines().size(), 3);
+}
+
+void TestSearch::excerptOfTheHit() {
+    // With the extended search a key found in the text, which the line does not show, is shown in the
+    // line's tooltip and in the status line when the line is selected; a key found in the title is not.
+    QVERIFY(writeFile(
+        fixture->file("2024.art"),
+        textCard(kArticolo, {{"Titolo", "Il caffè sospeso"}, {"Testo", "Al bar.\nIl governo Draghi e l'economia."}}) +
+            textCard(kArticolo, {{"Titolo", "Governo in crisi"}, {"Testo", "Nulla"}})));
+    setYear(fixture->file("2024.art"));
+    for (const char* box : {"txtTesto", "txtTitolo"}) {
+        OpenWindow w(SearchOpening::Bibliografie);
+        w.find<QCheckBox>("chkRicercaEstesa")->setChecked(true);
+        QTest::keyClicks(w.box(box), "governi");
+        w.cerca();
+        QCOMPARE(w.lines().size(), 1);
+        const QString tip = w.list()->model()->index(0, 0).data(Qt::ToolTipRole).toString();
+        w.clickLine(0);
+        const QString status = w.find<QLabel>("lblStato")->text();
+        if (QByteArray(box) == "txtTesto") {
+            QCOMPARE(tip, QStringLiteral("Al bar. Il [governo] Draghi e l'economia."));
+            QCOMPARE(status, tip);
+        } else {
+            QVERIFY(tip.isEmpty());
+            QVERIFY(status.isEmpty());
+        }
     }
 }
 

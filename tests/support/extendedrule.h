@@ -93,8 +93,8 @@ inline QString stem(const QString& word, bool stemming) {
     if (stemming) {
         static sb_stemmer* const italian = sb_stemmer_new("italian", "UTF_8");
         const QByteArray utf8 = word.toUtf8();
-        const sb_symbol* s = sb_stemmer_stem(italian, reinterpret_cast<const sb_symbol*>(utf8.constData()),
-                                             int(utf8.size()));
+        const sb_symbol* s =
+            sb_stemmer_stem(italian, reinterpret_cast<const sb_symbol*>(utf8.constData()), int(utf8.size()));
         return QString::fromUtf8(reinterpret_cast<const char*>(s), sb_stemmer_length(italian));
     }
 #endif
@@ -105,8 +105,8 @@ inline QString stem(const QString& word, bool stemming) {
 struct Term {
     bool excluded = false;
     bool phrase = false;
-    QString text;       // phrase
-    QStringList parts;  // words
+    QString text;      // phrase
+    QStringList parts; // words
     bool prefix = false;
 };
 
