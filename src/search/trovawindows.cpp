@@ -4,10 +4,17 @@
 #include "archive/bibliografie.h"
 #include "archive/testate.h"
 #include "core/cardlayout.h"
+#include "core/citation.h"
+#include "recordlist.h"
+#include "shell/clipboard.h"
+#include "shell/messages.h"
 #include "shell/navigation.h"
 #include "trovaautori.h"
 #include "trovabibliografie.h"
 #include "trovatestate.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
 
 namespace {
 
@@ -63,7 +70,43 @@ bool TfrmTrovaTestate::deliver(const QString& mode, const QByteArray& card, qint
     return false;
 }
 
-TfrmTrovaBibliografie::TfrmTrovaBibliografie(QWidget* owner) : SearchWindow(kTrovaBibliografie, owner) {}
+TfrmTrovaBibliografie::TfrmTrovaBibliografie(QWidget* owner) : SearchWindow(kTrovaBibliografie, owner) {
+    // "Copia citazione" on the result list: its context menu and the editor's shortcut.
+    RecordList* list = findChild<RecordList*>(QStringLiteral("lstRecords"));
+    auto* action = new QAction(QStringLiteral("Copia citazione"), list);
+    action->setObjectName(QStringLiteral("actCopiaCitazione"));
+    action->setShortcut(TfrmBibliografie::kCopiaCitazioneKey);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    connect(action, &QAction::triggered, this, &TfrmTrovaBibliografie::copiaCitazione);
+    list->addAction(action);
+    list->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QString TfrmTrovaBibliografie::selectedCitations(QString* error) const {
+    const RecordList* list = findChild<RecordList*>(QStringLiteral("lstRecords"));
+    QStringList lines;
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    for (const QModelIndex& row : rows) {
+        QByteArray card;
+        const qint64 number = list->listing()->cardNumber(row.row());
+        if (!readCardAt(archivePath(), kArticolo, number, card, OpenMode::ReadExisting, error))
+            return {};
+        lines << citation::italianCitation(citation::articleOf(card.constData(), 0, number));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TfrmTrovaBibliografie::copiaCitazione() {
+    QString cause;
+    const QString text = selectedCitations(&cause);
+    if (!cause.isEmpty()) {
+        qWarning("Copia citazione: %s", qPrintable(cause));
+        showMessage(this, MessageKind::Plain, kArchiveFailure);
+        return;
+    }
+    if (!text.isEmpty())
+        clipboard::putText(text);
+}
 
 QString TfrmTrovaBibliografie::archivePath() const {
     const TfrmBibliografie* editor = bibliografie();
