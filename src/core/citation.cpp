@@ -1,6 +1,7 @@
 #include "citation.h"
 
 #include "cardexport.h"
+#include "safefile.h"
 #include "search.h"
 #include "text.h"
 
@@ -358,6 +359,28 @@ bool writeYear(const QString& path, int year, Format format, const SourceKinds& 
             *first = false;
         },
         OpenMode::ReadExisting, error);
+}
+
+bool writeYearFile(const QString& target, const QString& archivePath, int year, Format format,
+                   const SourceKinds& kinds, QString* error) {
+    SafeFileWriter file(target);
+    if (!file.open()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    bool written = file.write(head(format));
+    bool first = true;
+    if (!writeYear(archivePath, year, format, kinds, [&](const QByteArray& b) { written = file.write(b) && written; },
+                   &first, error))
+        return false; // the writer's destructor leaves the earlier file as it was
+    written = file.write(tail(format, first)) && written;
+    if (!written || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 QString italianDate(const PubDate& date) {

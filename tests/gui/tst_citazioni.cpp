@@ -1,13 +1,16 @@
-// "Copia citazione": the articles editor's card and the articles search window's selected line put on
-// the clipboard as one Italian citation, by button, by shortcut and by the list's context menu.
+// Citations from the windows: "Copia citazione" puts the articles editor's card or the articles search
+// window's selected line on the clipboard as one Italian citation (button, shortcut, the list's context
+// menu); the articles export window saves the year as RIS, CSL-JSON or BibTeX through the save dialog.
 #include "editorhelpers.h"
 
 #include "support/cards.h"
 #include "support/testfiles.h"
+#include "support/scriptedfiledialog.h"
 #include "support/testsupport.h"
 
 #include "archive/bibliografie.h"
 #include "core/cardlayout.h"
+#include "documents/exportwindow.h"
 #include "search/recordlist.h"
 #include "search/searchwindow.h"
 #include "search/searchwindows.h"
@@ -16,6 +19,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -63,6 +72,9 @@ private slots:
     void editorCopiesWhatIsTyped();
     void searchListCopiesTheSelectedLine();
     void searchListWithoutSelectionLeavesTheClipboard();
+    void exportWindowSavesCitations_data();
+    void exportWindowSavesCitations();
+    void exportWindowCitationsCancelAndFailure();
 };
 
 void TestCopiaCitazione::editorCopiesTheShownCard() {
@@ -141,5 +153,83 @@ void TestCopiaCitazione::searchListWithoutSelectionLeavesTheClipboard() {
     QCOMPARE(fixture->messages.count(), 0);
 }
 
+namespace {
+// The articles export window of the year 2023, shown as its editor shows it but not modally.
+std::unique_ptr<ExportWindow> openArticlesExport() {
+    open(Editor::Bibliografie);
+    std::unique_ptr<ExportWindow> window(createExportWindow(static_cast<RecordEditor*>(longLived().bibliografie)));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qWarning("export window not active");
+    return window;
+}
+
+// Chooses the format in the list and runs the command, both from the keyboard.
+void exportCitations(ExportWindow* window, int format) {
+    auto* formats = window->findChild<QComboBox*>(QStringLiteral("cboCitazioni"));
+    formats->setFocus();
+    QTest::keyClick(formats, Qt::Key_Home);
+    for (int i = 0; i < format; ++i)
+        QTest::keyClick(formats, Qt::Key_Down);
+    QTest::keyClick(formats, Qt::Key_Tab);
+    QWidget* command = window->findChild<QWidget*>(QStringLiteral("cmdCitazioni"));
+    QCOMPARE(QApplication::focusWidget(), command);
+    QTest::keyClick(command, Qt::Key_Space);
+}
+} // namespace
+
+void TestCopiaCitazione::exportWindowSavesCitations_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("RIS") << 0 << "RIS (*.ris)" << "articoli-2023.ris" << QByteArray("TY  - NEWS\r\nID  - foliarium-2023-1\r\n");
+    QTest::newRow("CSL-JSON") << 1 << "CSL-JSON (*.json)" << "articoli-2023.json" << QByteArray("[\n  {\n    \"id\": \"foliarium-2023-1\"");
+    QTest::newRow("BibTeX") << 2 << "BibTeX (*.bib)" << "articoli-2023.bib" << QByteArray("@article{foliarium-2023-1,\n");
+}
+
+void TestCopiaCitazione::exportWindowSavesCitations() {
+    QFETCH(int, format);
+    QFETCH(QString, filter);
+    QFETCH(QByteArray, start);
+    QVERIFY(writeFile(fixture->file("2023.art"), yearArchive()));
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("tesi"));
+    QVERIFY(writeFile(target, "earlier"));
+    ScriptedFileDialog dialog;
+    dialog.answerNext(target);
+    const std::unique_ptr<ExportWindow> window = openArticlesExport();
+    exportCitations(window.get(), format);
+    QCOMPARE(dialog.asked().size(), 1);
+    QVERIFY(dialog.asked().first().save);
+    QCOMPARE(dialog.asked().first().filter, filter);
+    QTEST(dialog.asked().first().fileName, "proposed");
+    const QByteArray written = readFile(target);
+    QVERIFY2(written.startsWith(start), written.constData());
+    QVERIFY(written.contains("Perché la città cambia"));
+    QCOMPARE(fixture->messages.last().text,
+             TfrmExpBibliografie::kCitationsDone + target + QLatin1Char('.'));
+    if (format == 1)
+        QCOMPARE(QJsonDocument::fromJson(written).array().size(), 2);
+}
+
+void TestCopiaCitazione::exportWindowCitationsCancelAndFailure() {
+    QVERIFY(writeFile(fixture->file("2023.art"), yearArchive()));
+    ScriptedFileDialog dialog;
+    dialog.cancelNext();
+    QTemporaryDir elsewhere;
+    dialog.answerNext(elsewhere.path()); // a folder: nothing can be written there
+    const std::unique_ptr<ExportWindow> window = openArticlesExport();
+    const int before = fixture->messages.count();
+    exportCitations(window.get(), 0);
+    QCOMPARE(dialog.asked().size(), 1);
+    QCOMPARE(fixture->messages.count(), before);
+    exportCitations(window.get(), 0);
+    QCOMPARE(dialog.asked().size(), 2);
+    QCOMPARE(fixture->messages.last().text, TfrmExpBibliografie::kCitationsFailed);
+    QVERIFY(QFileInfo(elsewhere.path()).isDir());
+}
+
 QTEST_MAIN(TestCopiaCitazione)
-#include "tst_copiacitazione.moc"
+#include "tst_citazioni.moc"
