@@ -8,10 +8,7 @@
 #include "core/cardexport.h"
 #include "core/citation.h"
 #include "core/listing.h"
-#include "core/programfolder.h"
 #include "core/workbook.h"
-
-#include <QRegularExpression>
 
 namespace cli {
 
@@ -91,20 +88,7 @@ void exportCitations(Sink& out, const Request& r) {
     const Archive sources = archiveOf(QStringLiteral("testate"));
     if (QString cause; !citation::readSourceKinds(sources.path(), &kinds, &cause))
         unavailable(archiveFailure(sources, cause));
-    QList<int> years;
-    if (r.severalYears()) {
-        years = yearArchivesIn(programFolder());
-        if (!r.allYears)
-            years.removeIf([&](int y) { return y < r.fromYear || y > r.toYear; });
-        if (years.isEmpty())
-            unavailable(r.allYears ? QStringLiteral("nessun archivio annuale nella cartella %1").arg(programFolder())
-                                   : QStringLiteral("nessun archivio annuale dal %1 al %2 nella cartella %3")
-                                         .arg(r.fromYear)
-                                         .arg(r.toYear)
-                                         .arg(programFolder()));
-    } else {
-        years = {r.archive->word.toInt()};
-    }
+    const QList<int> years = r.severalYears() ? requestedYears(r) : QList<int>{r.archive->word.toInt()};
     for (int year : years) // every year file is there before anything is written
         requireArchive(archiveOf(QString::number(year)));
     out.write(citation::head(format));
@@ -129,15 +113,7 @@ void parse(const Options& o, Request& r) {
         r.format != QLatin1String("xls"))
         usageError(QStringLiteral("formato sconosciuto: %1 (xls, csv, json, ris, csljson oppure bibtex)").arg(*o.format));
     const QString word = o.arguments[0];
-    static const QRegularExpression range(QStringLiteral("^([0-9]{4})-([0-9]{4})$"));
-    if (const QRegularExpressionMatch m = range.match(word); m.hasMatch()) {
-        r.fromYear = m.captured(1).toInt();
-        r.toYear = m.captured(2).toInt();
-        if (r.fromYear > r.toYear)
-            usageError(QStringLiteral("intervallo di anni rovesciato: %1 (si scrive DAL-AL, come 2015-2024)").arg(word));
-    } else if (word.compare(QLatin1String("anni"), Qt::CaseInsensitive) == 0) {
-        r.allYears = true;
-    }
+    readYears(word, r);
     if (r.severalYears() && !citations)
         usageError(QStringLiteral("%1 vale solo con --format ris, csljson o bibtex").arg(word));
     r.archive = r.severalYears() ? Archive{word, QString(), &kTrovaBibliografie, &kExpBibliografie} : archiveOf(word);
