@@ -14,7 +14,10 @@
 #include "trovatestate.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QItemSelectionModel>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,8 +74,11 @@ bool TfrmTrovaTestate::deliver(const QString& mode, const QByteArray& card, qint
 }
 
 TfrmTrovaBibliografie::TfrmTrovaBibliografie(QWidget* owner) : SearchWindow(kTrovaBibliografie, owner) {
-    // "Copia citazione" on the result list: its context menu and the editor's shortcut.
+    // "Copia citazione" on the result list: its context menu and the editor's shortcut. Several lines
+    // may be selected (Shift and Ctrl with a click) for one citation each; a plain click or a
+    // double-click still chooses one line.
     RecordList* list = findChild<RecordList*>(QStringLiteral("lstRecords"));
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto* action = new QAction(QStringLiteral("Copia citazione"), list);
     action->setObjectName(QStringLiteral("actCopiaCitazione"));
     action->setShortcut(TfrmBibliografie::kCopiaCitazioneKey);
@@ -85,10 +91,13 @@ TfrmTrovaBibliografie::TfrmTrovaBibliografie(QWidget* owner) : SearchWindow(kTro
 QString TfrmTrovaBibliografie::selectedCitations(QString* error) const {
     const RecordList* list = findChild<RecordList*>(QStringLiteral("lstRecords"));
     QStringList lines;
-    const QModelIndexList rows = list->selectionModel()->selectedRows();
-    for (const QModelIndex& row : rows) {
+    QList<int> rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end()); // in the list's order, however they were picked
+    for (int row : rows) {
         QByteArray card;
-        const qint64 number = list->listing()->cardNumber(row.row());
+        const qint64 number = list->listing()->cardNumber(row);
         if (!readCardAt(archivePath(), kArticolo, number, card, OpenMode::ReadExisting, error))
             return {};
         lines << citation::italianCitation(citation::articleOf(card.constData(), 0, number));

@@ -135,6 +135,15 @@ void TestCopiaCitazione::searchListCopiesTheSelectedLine() {
     QCOMPARE(action->text(), QStringLiteral("Copia citazione"));
     action->trigger();
     QCOMPARE(clipboardText(), kCitation);
+
+    // several lines: one citation each, in the list's order, whichever was picked first
+    const int other = 1 - row;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      list->visualRect(list->model()->index(other, 0)).center());
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QString first = QStringLiteral("Anna Bianchi, «Primo articolo», La Stampa, 03/2023");
+    QCOMPARE(clipboardText(), row == 0 ? kCitation + QLatin1Char('\n') + first : first + QLatin1Char('\n') + kCitation);
 }
 
 void TestCopiaCitazione::searchListWithoutSelectionLeavesTheClipboard() {
