@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
     if (!password.open(QIODevice::WriteOnly) || password.write("varcodiprovaok\n") < 0)
         return 1;
     password.close();
-    const QStringList base{QStringLiteral("--folder"), folder, QStringLiteral("--password-file"), password.fileName(),
-                           QStringLiteral("export"), QStringLiteral("2024")};
+    const QStringList base{QStringLiteral("--folder"),        folder,
+                           QStringLiteral("--password-file"), password.fileName(),
+                           QStringLiteral("export"),          QStringLiteral("2024")};
     const QString csvPath = dir.filePath(QStringLiteral("out.csv"));
     const QString jsonPath = dir.filePath(QStringLiteral("out.json"));
     const double csv =

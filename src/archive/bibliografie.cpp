@@ -60,8 +60,9 @@ TfrmBibliografie::TfrmBibliografie(QWidget* parent) : RecordEditor(kDesign, pare
     installAddressTrim(lineEdit("txtSito"), TrimOn::Typing);
 
     // "Copia citazione": a button beside the date and the same command from the keyboard.
-    auto* cita = addFieldButton("cmdCopiaCitazione", "editor_citazione.svg", 882, 108,
-                                QStringLiteral("Copia citazione: l'articolo come citazione negli appunti (Ctrl+Maiusc+C)."));
+    auto* cita =
+        addFieldButton("cmdCopiaCitazione", "editor_citazione.svg", 882, 108,
+                       QStringLiteral("Copia citazione: l'articolo come citazione negli appunti (Ctrl+Maiusc+C)."));
     connect(static_cast<QAbstractButton*>(cita), &QAbstractButton::clicked, this,
             &TfrmBibliografie::cmdCopiaCitazioneClick);
     auto* action = new QAction(QStringLiteral("Copia citazione"), this);

@@ -96,8 +96,8 @@ void exportCitations(Sink& out, const Request& r) {
     for (int year : years) {
         const Archive archive = archiveOf(QString::number(year));
         QString cause;
-        if (!citation::writeYear(archive.path(), year, format, kinds, [&](const QByteArray& b) { out.write(b); },
-                                 &first, &cause))
+        if (!citation::writeYear(
+                archive.path(), year, format, kinds, [&](const QByteArray& b) { out.write(b); }, &first, &cause))
             unavailable(archiveFailure(archive, cause));
     }
     out.write(citation::tail(format, first));
@@ -111,7 +111,8 @@ void parse(const Options& o, Request& r) {
     const bool citations = isCitation(r.format);
     if (!citations && r.format != QLatin1String("csv") && r.format != QLatin1String("json") &&
         r.format != QLatin1String("xls"))
-        usageError(QStringLiteral("formato sconosciuto: %1 (xls, csv, json, ris, csljson oppure bibtex)").arg(*o.format));
+        usageError(
+            QStringLiteral("formato sconosciuto: %1 (xls, csv, json, ris, csljson oppure bibtex)").arg(*o.format));
     const QString word = o.arguments[0];
     readYears(word, r);
     if (r.severalYears() && !citations)

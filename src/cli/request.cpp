@@ -189,7 +189,8 @@ bool readYears(const QString& word, Request& r) {
         r.fromYear = m.captured(1).toInt();
         r.toYear = m.captured(2).toInt();
         if (r.fromYear > r.toYear)
-            usageError(QStringLiteral("intervallo di anni rovesciato: %1 (si scrive DAL-AL, come 2015-2024)").arg(word));
+            usageError(
+                QStringLiteral("intervallo di anni rovesciato: %1 (si scrive DAL-AL, come 2015-2024)").arg(word));
         return true;
     }
     if (word.compare(QLatin1String("anni"), Qt::CaseInsensitive) == 0) {

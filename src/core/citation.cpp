@@ -145,17 +145,38 @@ QString texEscaped(const QString& text) {
     out.reserve(text.size() + 8);
     for (QChar c : text) {
         switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\textbackslash{}"); break;
-        case '{': out += QStringLiteral("\\{"); break;
-        case '}': out += QStringLiteral("\\}"); break;
-        case '&': out += QStringLiteral("\\&"); break;
-        case '%': out += QStringLiteral("\\%"); break;
-        case '$': out += QStringLiteral("\\$"); break;
-        case '#': out += QStringLiteral("\\#"); break;
-        case '_': out += QStringLiteral("\\_"); break;
-        case '~': out += QStringLiteral("\\textasciitilde{}"); break;
-        case '^': out += QStringLiteral("\\textasciicircum{}"); break;
-        default: out += c;
+        case '\\':
+            out += QStringLiteral("\\textbackslash{}");
+            break;
+        case '{':
+            out += QStringLiteral("\\{");
+            break;
+        case '}':
+            out += QStringLiteral("\\}");
+            break;
+        case '&':
+            out += QStringLiteral("\\&");
+            break;
+        case '%':
+            out += QStringLiteral("\\%");
+            break;
+        case '$':
+            out += QStringLiteral("\\$");
+            break;
+        case '#':
+            out += QStringLiteral("\\#");
+            break;
+        case '_':
+            out += QStringLiteral("\\_");
+            break;
+        case '~':
+            out += QStringLiteral("\\textasciitilde{}");
+            break;
+        case '^':
+            out += QStringLiteral("\\textasciicircum{}");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -226,9 +247,12 @@ bool formatNamed(QStringView word, Format* format) {
 
 QString suffixOf(Format format) {
     switch (format) {
-    case Format::Ris: return QStringLiteral("ris");
-    case Format::CslJson: return QStringLiteral("json");
-    case Format::BibTex: return QStringLiteral("bib");
+    case Format::Ris:
+        return QStringLiteral("ris");
+    case Format::CslJson:
+        return QStringLiteral("json");
+    case Format::BibTex:
+        return QStringLiteral("bib");
     }
     return {};
 }
@@ -337,9 +361,12 @@ QByteArray head(Format format) {
 
 QByteArray entry(Format format, const Article& article, bool first) {
     switch (format) {
-    case Format::Ris: return risEntry(article);
-    case Format::CslJson: return cslEntry(article, first);
-    case Format::BibTex: return bibEntry(article);
+    case Format::Ris:
+        return risEntry(article);
+    case Format::CslJson:
+        return cslEntry(article, first);
+    case Format::BibTex:
+        return bibEntry(article);
     }
     return {};
 }
@@ -361,8 +388,8 @@ bool writeYear(const QString& path, int year, Format format, const SourceKinds& 
         OpenMode::ReadExisting, error);
 }
 
-bool writeYearFile(const QString& target, const QString& archivePath, int year, Format format,
-                   const SourceKinds& kinds, QString* error) {
+bool writeYearFile(const QString& target, const QString& archivePath, int year, Format format, const SourceKinds& kinds,
+                   QString* error) {
     SafeFileWriter file(target);
     if (!file.open()) {
         if (error)
@@ -371,8 +398,9 @@ bool writeYearFile(const QString& target, const QString& archivePath, int year, 
     }
     bool written = file.write(head(format));
     bool first = true;
-    if (!writeYear(archivePath, year, format, kinds, [&](const QByteArray& b) { written = file.write(b) && written; },
-                   &first, error))
+    if (!writeYear(
+            archivePath, year, format, kinds, [&](const QByteArray& b) { written = file.write(b) && written; }, &first,
+            error))
         return false; // the writer's destructor leaves the earlier file as it was
     written = file.write(tail(format, first)) && written;
     if (!written || !file.commit()) {

@@ -89,8 +89,8 @@ bool writeYear(const QString& path, int year, Format format, const SourceKinds& 
 
 // The whole yearly archive at `archivePath` in `format` as the file `target`, replaced only once it is
 // written whole. False with the cause in `error` when the archive cannot be read or the file written.
-bool writeYearFile(const QString& target, const QString& archivePath, int year, Format format,
-                   const SourceKinds& kinds, QString* error);
+bool writeYearFile(const QString& target, const QString& archivePath, int year, Format format, const SourceKinds& kinds,
+                   QString* error);
 
 // "Autore, «Titolo», Testata, 5 marzo 2024": the parts the card has, a partial or unreadable date as
 // typed.

@@ -14,13 +14,13 @@
 #include "shell/picture.h"
 #include "shell/shellopen.h"
 
+#include <QComboBox>
+#include <QFileInfo>
 #include <QFont>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QComboBox>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
@@ -36,7 +36,8 @@ const QString ExportWindow::kFailure =
     QStringLiteral("Attenzione: il sistema non permette di esportare i dati.\n\r\n\rAccertarsi che il file di Excel "
                    "non sia già aperto.");
 
-const QString TfrmExpBibliografie::kCitationsDone = QStringLiteral("Le citazioni degli articoli sono state salvate nel file ");
+const QString TfrmExpBibliografie::kCitationsDone =
+    QStringLiteral("Le citazioni degli articoli sono state salvate nel file ");
 const QString TfrmExpBibliografie::kCitationsFailed =
     QStringLiteral("Attenzione: il sistema non permette di salvare le citazioni.\n\r\n\rAccertarsi di poter scrivere "
                    "nella cartella scelta.");
@@ -282,7 +283,8 @@ void TfrmExpBibliografie::cmdCitazioniClick() {
         return;
     QString error;
     citation::SourceKinds kinds;
-    bool ok = !archive.isEmpty() && citation::readSourceKinds(programFile(QStringLiteral("Testate.pro")), &kinds, &error);
+    bool ok =
+        !archive.isEmpty() && citation::readSourceKinds(programFile(QStringLiteral("Testate.pro")), &kinds, &error);
     if (ok) {
         const WaitCursor wait;
         ok = citation::writeYearFile(target, archive, year, choice.format, kinds, &error);

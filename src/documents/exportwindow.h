@@ -84,9 +84,9 @@ class TfrmExpBibliografie : public ExportWindow {
 public:
     explicit TfrmExpBibliografie(RecordEditor* editor);
 
-    static const QString kCitationsDone;   // followed by the file's path
+    static const QString kCitationsDone; // followed by the file's path
     static const QString kCitationsFailed;
-    static const QString kCitationsTitle;  // the save dialog's title
+    static const QString kCitationsTitle; // the save dialog's title
 
 public slots:
     void cmdCitazioniClick();

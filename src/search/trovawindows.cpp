@@ -13,8 +13,8 @@
 #include "trovabibliografie.h"
 #include "trovatestate.h"
 
-#include <QAction>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QItemSelectionModel>
 
 #include <algorithm>

@@ -33,8 +33,8 @@ struct Sample {
     QString title, author, source, date, year;
 };
 const QList<Sample> kSamples = {
-    {QStringLiteral("Perché la città è più viva"), QStringLiteral("Rossi, Mario"), QStringLiteral("Corriere della Sera"),
-     QStringLiteral("05/03/2024"), QStringLiteral("2024")},
+    {QStringLiteral("Perché la città è più viva"), QStringLiteral("Rossi, Mario"),
+     QStringLiteral("Corriere della Sera"), QStringLiteral("05/03/2024"), QStringLiteral("2024")},
     {QStringLiteral("Costi & ricavi: il 30% in più"), QStringLiteral("Redazione Cultura"), QStringLiteral("L'Espresso"),
      QStringLiteral("03/2023"), QStringLiteral("2023")},
     {QStringLiteral("Il \"caso\" Ñandú_#1"), QStringLiteral("G. Verdi"), QStringLiteral("Il Sole 24 Ore"),
@@ -59,7 +59,8 @@ QByteArray samplesIn(Format format, const QString& dir) {
     QByteArray out = head(format);
     bool first = true;
     QString error;
-    if (!writeYear(path, 2024, format, {}, [&](const QByteArray& bytes) { out += bytes; }, &first, &error))
+    if (!writeYear(
+            path, 2024, format, {}, [&](const QByteArray& bytes) { out += bytes; }, &first, &error))
         qWarning() << error;
     return out + tail(format, first);
 }
@@ -79,9 +80,10 @@ QString run(const QString& program, const QStringList& args, const QByteArray& i
 // The text pandoc's citeproc renders for every entry of a bibliography file.
 QString rendered(const QString& bibliography) {
     const QByteArray doc = "---\nnocite: '@*'\n---\n";
-    return run(QStringLiteral("pandoc"), {QStringLiteral("--citeproc"), QStringLiteral("--bibliography"), bibliography,
-                                          QStringLiteral("-f"), QStringLiteral("markdown"), QStringLiteral("-t"),
-                                          QStringLiteral("plain"), QStringLiteral("--wrap=none")},
+    return run(QStringLiteral("pandoc"),
+               {QStringLiteral("--citeproc"), QStringLiteral("--bibliography"), bibliography, QStringLiteral("-f"),
+                QStringLiteral("markdown"), QStringLiteral("-t"), QStringLiteral("plain"),
+                QStringLiteral("--wrap=none")},
                doc);
 }
 
@@ -152,18 +154,54 @@ void TestCitation::splitsNamesOnlyWhenUnambiguous_data() {
     QTest::addColumn<QString>("family");
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("literal");
-    QTest::newRow("comma") << "Rossi, Mario" << "Rossi" << "Mario" << "";
-    QTest::newRow("comma, blanks") << "  De Luca ,  Anna Maria " << "De Luca" << "Anna Maria" << "";
-    QTest::newRow("initial first") << "M. Rossi" << "Rossi" << "M." << "";
-    QTest::newRow("initial last") << "Rossi M." << "Rossi" << "M." << "";
-    QTest::newRow("given family") << "Mario Rossi" << "" << "" << "Mario Rossi";
-    QTest::newRow("family given") << "Rossi Mario" << "" << "" << "Rossi Mario";
-    QTest::newRow("office") << "Redazione Cultura Spettacoli" << "" << "" << "Redazione Cultura Spettacoli";
-    QTest::newRow("two initials") << "M. R." << "" << "" << "M. R.";
-    QTest::newRow("two commas") << "Rossi, Mario, Anna" << "" << "" << "Rossi, Mario, Anna";
-    QTest::newRow("empty side") << "Rossi," << "" << "" << "Rossi,";
-    QTest::newRow("one word") << "Ansa" << "" << "" << "Ansa";
-    QTest::newRow("none") << "   " << "" << "" << "";
+    QTest::newRow("comma") << "Rossi, Mario"
+                           << "Rossi"
+                           << "Mario"
+                           << "";
+    QTest::newRow("comma, blanks") << "  De Luca ,  Anna Maria "
+                                   << "De Luca"
+                                   << "Anna Maria"
+                                   << "";
+    QTest::newRow("initial first") << "M. Rossi"
+                                   << "Rossi"
+                                   << "M."
+                                   << "";
+    QTest::newRow("initial last") << "Rossi M."
+                                  << "Rossi"
+                                  << "M."
+                                  << "";
+    QTest::newRow("given family") << "Mario Rossi"
+                                  << ""
+                                  << ""
+                                  << "Mario Rossi";
+    QTest::newRow("family given") << "Rossi Mario"
+                                  << ""
+                                  << ""
+                                  << "Rossi Mario";
+    QTest::newRow("office") << "Redazione Cultura Spettacoli"
+                            << ""
+                            << ""
+                            << "Redazione Cultura Spettacoli";
+    QTest::newRow("two initials") << "M. R."
+                                  << ""
+                                  << ""
+                                  << "M. R.";
+    QTest::newRow("two commas") << "Rossi, Mario, Anna"
+                                << ""
+                                << ""
+                                << "Rossi, Mario, Anna";
+    QTest::newRow("empty side") << "Rossi,"
+                                << ""
+                                << ""
+                                << "Rossi,";
+    QTest::newRow("one word") << "Ansa"
+                              << ""
+                              << ""
+                              << "Ansa";
+    QTest::newRow("none") << "   "
+                          << ""
+                          << ""
+                          << "";
 }
 
 void TestCitation::splitsNamesOnlyWhenUnambiguous() {
@@ -223,13 +261,36 @@ void TestCitation::italianCitation_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("citation");
-    QTest::newRow("whole") << "Mario Rossi" << "Perché sì" << "La Stampa" << "05/03/2024"
+    QTest::newRow("whole") << "Mario Rossi"
+                           << "Perché sì"
+                           << "La Stampa"
+                           << "05/03/2024"
                            << "Mario Rossi, «Perché sì», La Stampa, 5 marzo 2024";
-    QTest::newRow("january") << "A" << "B" << "C" << "1/1/2000" << "A, «B», C, 1 gennaio 2000";
-    QTest::newRow("december") << "A" << "B" << "C" << "31/12/1999" << "A, «B», C, 31 dicembre 1999";
-    QTest::newRow("partial as typed") << "A" << "B" << "C" << "03/2024" << "A, «B», C, 03/2024";
-    QTest::newRow("no author") << "" << "B" << "C" << "" << "«B», C";
-    QTest::newRow("line break") << "A" << "Uno\r\nDue" << "C" << "" << "A, «Uno  Due», C";
+    QTest::newRow("january") << "A"
+                             << "B"
+                             << "C"
+                             << "1/1/2000"
+                             << "A, «B», C, 1 gennaio 2000";
+    QTest::newRow("december") << "A"
+                              << "B"
+                              << "C"
+                              << "31/12/1999"
+                              << "A, «B», C, 31 dicembre 1999";
+    QTest::newRow("partial as typed") << "A"
+                                      << "B"
+                                      << "C"
+                                      << "03/2024"
+                                      << "A, «B», C, 03/2024";
+    QTest::newRow("no author") << ""
+                               << "B"
+                               << "C"
+                               << ""
+                               << "«B», C";
+    QTest::newRow("line break") << "A"
+                                << "Uno\r\nDue"
+                                << "C"
+                                << ""
+                                << "A, «Uno  Due», C";
 }
 
 void TestCitation::italianCitation() {
@@ -258,10 +319,18 @@ void TestCitation::risFollowsLineRules() {
     static const QRegularExpression rule(QStringLiteral("^[A-Z][A-Z0-9]  - .*\r$"));
     for (const QByteArray& line : lines)
         QVERIFY2(rule.match(QString::fromUtf8(line)).hasMatch(), line.constData());
-    const QStringList expected = {"TY  - NEWS",          "ID  - foliarium-2024-7",     "TI  - Città  aperta",
-                                  "AU  - Rossi, Mario",  "T2  - Il Tempo",             "PY  - 2024",
-                                  "DA  - 2024/03/05/",   "UR  - https://example.org/", "AB  - Una sintesi",
-                                  "KW  - Cronaca",       "LA  - it",                   "ER  - "};
+    const QStringList expected = {"TY  - NEWS",
+                                  "ID  - foliarium-2024-7",
+                                  "TI  - Città  aperta",
+                                  "AU  - Rossi, Mario",
+                                  "T2  - Il Tempo",
+                                  "PY  - 2024",
+                                  "DA  - 2024/03/05/",
+                                  "UR  - https://example.org/",
+                                  "AB  - Una sintesi",
+                                  "KW  - Cronaca",
+                                  "LA  - it",
+                                  "ER  - "};
     QCOMPARE(QString::fromUtf8(ris).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), expected);
 }
 
@@ -364,15 +433,16 @@ void TestCitation::keysAreStableAcrossYears() {
     bool first = true;
     QString error;
     for (int year : {1998, 1999})
-        QVERIFY(writeYear(dir.filePath(QStringLiteral("%1.art").arg(year)), year, Format::CslJson, {},
-                          [&](const QByteArray& b) { out += b; }, &first, &error));
+        QVERIFY(writeYear(
+            dir.filePath(QStringLiteral("%1.art").arg(year)), year, Format::CslJson, {},
+            [&](const QByteArray& b) { out += b; }, &first, &error));
     out += tail(Format::CslJson, first);
     QStringList ids;
     for (const QJsonValue& v : QJsonDocument::fromJson(out).array())
         ids << v.toObject().value("id").toString();
     QCOMPARE(ids, (QStringList{"foliarium-1998-1", "foliarium-1998-2", "foliarium-1998-3", "foliarium-1999-1"}));
-    QVERIFY(!writeYear(dir.filePath(QStringLiteral("2000.art")), 2000, Format::Ris, {}, [](const QByteArray&) {},
-                       &first, &error));
+    QVERIFY(!writeYear(
+        dir.filePath(QStringLiteral("2000.art")), 2000, Format::Ris, {}, [](const QByteArray&) {}, &first, &error));
     QVERIFY(!error.isEmpty());
 }
 
@@ -387,7 +457,8 @@ void TestCitation::pandocRendersTheBibliography() {
         QSKIP("pandoc is not installed (scripts/setup.sh installs it)");
     QFETCH(int, format);
     QTemporaryDir dir;
-    const QString file = dir.filePath(format == int(Format::BibTex) ? QStringLiteral("a.bib") : QStringLiteral("a.json"));
+    const QString file =
+        dir.filePath(format == int(Format::BibTex) ? QStringLiteral("a.bib") : QStringLiteral("a.json"));
     QVERIFY(writeFile(file, samplesIn(Format(format), dir.path())));
     const QString text = rendered(file);
     QVERIFY2(!text.isEmpty(), qPrintable(QString::fromUtf8(readFile(file))));
@@ -416,8 +487,8 @@ void TestCitation::bibutilsReadsTitlesAndDates() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("a.") + suffixOf(Format(format)));
     QVERIFY(writeFile(file, samplesIn(Format(format), dir.path())));
-    const QString xml = run(program, {QStringLiteral("-i"), QStringLiteral("utf8"), QStringLiteral("-o"),
-                                      QStringLiteral("utf8"), file});
+    const QString xml = run(
+        program, {QStringLiteral("-i"), QStringLiteral("utf8"), QStringLiteral("-o"), QStringLiteral("utf8"), file});
     const Mods mods = modsOf(xml);
     QStringList titles, dates;
     for (const Sample& s : kSamples) {

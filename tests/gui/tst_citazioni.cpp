@@ -4,8 +4,8 @@
 #include "editorhelpers.h"
 
 #include "support/cards.h"
-#include "support/testfiles.h"
 #include "support/scriptedfiledialog.h"
+#include "support/testfiles.h"
 #include "support/testsupport.h"
 
 #include "archive/bibliografie.h"
@@ -20,14 +20,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -116,8 +116,7 @@ void TestCopiaCitazione::searchListCopiesTheSelectedLine() {
     QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("btnCerca")), Qt::LeftButton);
     RecordList* list = window->findChild<RecordList*>(QStringLiteral("lstRecords"));
     QTRY_COMPARE(list->listing()->lines().size(), 2);
-    const int row = list->listing()->lines().indexOf(
-        QRegularExpression(QStringLiteral("^Perch.*")));
+    const int row = list->listing()->lines().indexOf(QRegularExpression(QStringLiteral("^Perch.*")));
     QVERIFY(row >= 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
     QCOMPARE(list->selectedRow(), row);
@@ -193,9 +192,12 @@ void TestCopiaCitazione::exportWindowSavesCitations_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("proposed");
     QTest::addColumn<QByteArray>("start");
-    QTest::newRow("RIS") << 0 << "RIS (*.ris)" << "articoli-2023.ris" << QByteArray("TY  - NEWS\r\nID  - foliarium-2023-1\r\n");
-    QTest::newRow("CSL-JSON") << 1 << "CSL-JSON (*.json)" << "articoli-2023.json" << QByteArray("[\n  {\n    \"id\": \"foliarium-2023-1\"");
-    QTest::newRow("BibTeX") << 2 << "BibTeX (*.bib)" << "articoli-2023.bib" << QByteArray("@article{foliarium-2023-1,\n");
+    QTest::newRow("RIS") << 0 << "RIS (*.ris)"
+                         << "articoli-2023.ris" << QByteArray("TY  - NEWS\r\nID  - foliarium-2023-1\r\n");
+    QTest::newRow("CSL-JSON") << 1 << "CSL-JSON (*.json)"
+                              << "articoli-2023.json" << QByteArray("[\n  {\n    \"id\": \"foliarium-2023-1\"");
+    QTest::newRow("BibTeX") << 2 << "BibTeX (*.bib)"
+                            << "articoli-2023.bib" << QByteArray("@article{foliarium-2023-1,\n");
 }
 
 void TestCopiaCitazione::exportWindowSavesCitations() {
@@ -217,8 +219,7 @@ void TestCopiaCitazione::exportWindowSavesCitations() {
     const QByteArray written = readFile(target);
     QVERIFY2(written.startsWith(start), written.constData());
     QVERIFY(written.contains("Perché la città cambia"));
-    QCOMPARE(fixture->messages.last().text,
-             TfrmExpBibliografie::kCitationsDone + target + QLatin1Char('.'));
+    QCOMPARE(fixture->messages.last().text, TfrmExpBibliografie::kCitationsDone + target + QLatin1Char('.'));
     if (format == 1)
         QCOMPARE(QJsonDocument::fromJson(written).array().size(), 2);
 }
