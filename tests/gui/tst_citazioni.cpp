@@ -56,7 +56,7 @@ QString clipboardText() {
 
 } // namespace
 
-class TestCopiaCitazione : public QObject {
+class TestCitazioni : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProgramFixture> fixture;
@@ -77,7 +77,7 @@ private slots:
     void exportWindowCitationsCancelAndFailure();
 };
 
-void TestCopiaCitazione::editorCopiesTheShownCard() {
+void TestCitazioni::editorCopiesTheShownCard() {
     QVERIFY(writeFile(fixture->file("2023.art"), yearArchive()));
     const EditorUnderTest ed = open(Editor::Bibliografie);
     QTest::mouseClick(control(ed.window, QStringLiteral("cmdUltimo")), Qt::LeftButton);
@@ -97,7 +97,7 @@ void TestCopiaCitazione::editorCopiesTheShownCard() {
     QCOMPARE(clipboardText(), QStringLiteral("Anna Bianchi, «Primo articolo», La Stampa, 03/2023"));
 }
 
-void TestCopiaCitazione::editorCopiesWhatIsTyped() {
+void TestCitazioni::editorCopiesWhatIsTyped() {
     const EditorUnderTest ed = open(Editor::Bibliografie);
     QLineEdit* title = ed.window->findChild<QLineEdit*>(QStringLiteral("txtTitolo"));
     typeText(title, QStringLiteral("Àncora una volta"));
@@ -106,7 +106,7 @@ void TestCopiaCitazione::editorCopiesWhatIsTyped() {
     QCOMPARE(clipboardText(), QStringLiteral("«Àncora una volta», 31 dicembre 2022"));
 }
 
-void TestCopiaCitazione::searchListCopiesTheSelectedLine() {
+void TestCitazioni::searchListCopiesTheSelectedLine() {
     QVERIFY(writeFile(fixture->file("2023.art"), yearArchive()));
     open(Editor::Bibliografie);
     std::unique_ptr<SearchWindow> window(createSearchWindow(longLived().bibliografie, SearchOpening::Bibliografie));
@@ -145,7 +145,7 @@ void TestCopiaCitazione::searchListCopiesTheSelectedLine() {
     QCOMPARE(clipboardText(), row == 0 ? kCitation + QLatin1Char('\n') + first : first + QLatin1Char('\n') + kCitation);
 }
 
-void TestCopiaCitazione::searchListWithoutSelectionLeavesTheClipboard() {
+void TestCitazioni::searchListWithoutSelectionLeavesTheClipboard() {
     QVERIFY(writeFile(fixture->file("2023.art"), yearArchive()));
     open(Editor::Bibliografie);
     std::unique_ptr<SearchWindow> window(createSearchWindow(longLived().bibliografie, SearchOpening::Bibliografie));
@@ -187,7 +187,7 @@ void exportCitations(ExportWindow* window, int format) {
 }
 } // namespace
 
-void TestCopiaCitazione::exportWindowSavesCitations_data() {
+void TestCitazioni::exportWindowSavesCitations_data() {
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("proposed");
@@ -200,7 +200,7 @@ void TestCopiaCitazione::exportWindowSavesCitations_data() {
                             << "articoli-2023.bib" << QByteArray("@article{foliarium-2023-1,\n");
 }
 
-void TestCopiaCitazione::exportWindowSavesCitations() {
+void TestCitazioni::exportWindowSavesCitations() {
     QFETCH(int, format);
     QFETCH(QString, filter);
     QFETCH(QByteArray, start);
@@ -224,7 +224,7 @@ void TestCopiaCitazione::exportWindowSavesCitations() {
         QCOMPARE(QJsonDocument::fromJson(written).array().size(), 2);
 }
 
-void TestCopiaCitazione::exportWindowCitationsCancelAndFailure() {
+void TestCitazioni::exportWindowCitationsCancelAndFailure() {
     QVERIFY(writeFile(fixture->file("2023.art"), yearArchive()));
     ScriptedFileDialog dialog;
     dialog.cancelNext();
@@ -241,5 +241,5 @@ void TestCopiaCitazione::exportWindowCitationsCancelAndFailure() {
     QVERIFY(QFileInfo(elsewhere.path()).isDir());
 }
 
-QTEST_MAIN(TestCopiaCitazione)
+QTEST_MAIN(TestCitazioni)
 #include "tst_citazioni.moc"
