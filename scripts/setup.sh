@@ -12,6 +12,8 @@ packages=(
     ccache
     # tests: documents read back by the programs users open them with
     libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils
+    # tests: the citation files read back by pandoc's citeproc and by bibutils
+    pandoc bibutils
     # tests: fuzzing with libFuzzer
     clang libclang-rt-14-dev
     # benchmarks: a second reference scanner

@@ -1,11 +1,14 @@
 #include "bibliografie.h"
 
+#include "core/citation.h"
 #include "core/programfolder.h"
 #include "core/text.h"
 #include "links.h"
+#include "shell/clipboard.h"
 #include "shell/conventions.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -41,6 +44,7 @@ const EditorDesign kDesign{
 
 const QString TfrmBibliografie::kTitleMissing = QString::fromUtf8(kDesign.firstFieldWarning);
 const QString TfrmBibliografie::kCaptionOfYear = QStringLiteral(" Foliarium - Schedario Articoli anno ");
+const QKeySequence TfrmBibliografie::kCopiaCitazioneKey(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
 
 TfrmBibliografie::TfrmBibliografie(QWidget* parent) : RecordEditor(kDesign, parent) {
     m_lblFile = addHiddenLabel("lblFile");
@@ -55,6 +59,28 @@ TfrmBibliografie::TfrmBibliografie(QWidget* parent) : RecordEditor(kDesign, pare
             &TfrmBibliografie::impTestataClick);
     connect(static_cast<QAbstractButton*>(sito), &QAbstractButton::clicked, this, &TfrmBibliografie::btnSitoClick);
     installAddressTrim(lineEdit("txtSito"), TrimOn::Typing);
+
+    // "Copia citazione": a button beside the date and the same command from the keyboard.
+    auto* cita =
+        addFieldButton("cmdCopiaCitazione", "editor_citazione.svg", 882, 108,
+                       QStringLiteral("Copia citazione: l'articolo come citazione negli appunti (Ctrl+Maiusc+C)."));
+    connect(static_cast<QAbstractButton*>(cita), &QAbstractButton::clicked, this,
+            &TfrmBibliografie::cmdCopiaCitazioneClick);
+    auto* action = new QAction(QStringLiteral("Copia citazione"), this);
+    action->setObjectName(QStringLiteral("actCopiaCitazione"));
+    action->setShortcut(kCopiaCitazioneKey);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, &TfrmBibliografie::cmdCopiaCitazioneClick);
+    addAction(action);
+}
+
+QString TfrmBibliografie::citationText() const {
+    const QByteArray card = cardFromForm();
+    return citation::italianCitation(citation::articleOf(card.constData(), 0, 0));
+}
+
+void TfrmBibliografie::cmdCopiaCitazioneClick() {
+    clipboard::putText(citationText());
 }
 
 void TfrmBibliografie::openYear(const QString& year) {

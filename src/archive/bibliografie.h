@@ -4,6 +4,8 @@
 
 #include "recordeditor.h"
 
+#include <QKeySequence>
+
 class TfrmBibliografie : public RecordEditor {
     Q_OBJECT
 public:
@@ -17,11 +19,17 @@ public:
     // Opens the help window on the articles topic, as the year selector does (helpopening.cpp).
     void cmdGuidaClick() override;
 
+    // The card as the form stands, as one Italian citation: Autore, «Titolo», Testata, 5 marzo 2024.
+    QString citationText() const;
+
     static const QString kTitleMissing;
     static const QString kCaptionOfYear; // followed by the year
+    static const QKeySequence kCopiaCitazioneKey;
 
 public slots:
     void btnSitoClick();
+    // "Copia citazione": citationText() on the clipboard.
+    void cmdCopiaCitazioneClick();
     // The imports of an author's or a source's name through a search window (searchopening.cpp).
     virtual void impAutoreClick();
     virtual void impTestataClick();

@@ -39,7 +39,8 @@ Comandi:
 const char* const kHelpTail = R"(
 ARCHIVIO è autori, testate oppure un anno di quattro cifre (gli articoli di quell'anno); per
 search anche un intervallo di anni come 2015-2024, o anni per tutti gli archivi annuali della
-cartella: ogni riga comincia allora con l'anno e una tabulazione, e le righe vanno per anno.
+cartella: ogni riga comincia allora con l'anno e una tabulazione, e le righe vanno per anno. Anche
+export con --format ris, csljson o bibtex prende un anno, un intervallo o anni.
 CAMPO è il nome di un campo della scheda cercato dalla finestra di ricerca, senza distinzione tra
 maiuscole e minuscole: per gli articoli Titolo, DataPub, Genere, Autore, Testata, NumTestata, Testo,
 Sintesi, Valutazione, Note; per gli autori Autore, Nazione, Periodo, Corrente, Generi, Biografia,
@@ -63,7 +64,8 @@ Opzioni:
   --previous K                 show: la K-esima versione precedente della scheda invece di quella
                                attuale (1: quella prima dell'ultimo salvataggio)
   --keep N                     compact-history: le versioni precedenti da tenere per ogni scheda
-  --format xls|csv|json        export: il formato del file
+  --format FORMATO             export: il formato del file, xls, csv, json oppure, per gli
+                               articoli, ris, csljson o bibtex
   --output FILE                export: il file da scrivere (- o nessuno: lo standard output);
                                il file viene sostituito solo a scrittura completata e non è mai
                                eseguibile; non può essere un file del programma (archivi, password,
@@ -83,6 +85,11 @@ lunghi gli a capo sono "\n". Nel CSV un campo che comincia con =, +, -, @, una t
 ritorno a capo è preceduto da un apostrofo ('), perché un foglio di calcolo non lo prenda per una
 formula. Sul terminale search e show scrivono i caratteri di controllo dei testi (tranne la
 tabulazione) come \xHH, per esempio \x1b per ESC e \x07 per BEL.
+Nelle citazioni (ris, csljson, bibtex) ogni articolo ha la chiave foliarium-ANNO-NUMERO; l'autore è
+diviso in cognome e nome solo se scritto "Cognome, Nome" o con l'iniziale del nome ("M. Rossi"),
+altrimenti resta intero; DataPub gg/mm/aaaa dà giorno, mese e anno, mm/aaaa e aaaa quello che dicono,
+e ogni data diversa da gg/mm/aaaa è riportata come scritta nella nota. Le testate che l'archivio delle
+testate dice riviste (Tipologia o Periodicita) sono scritte come riviste, le altre come quotidiani.
 
 Stato di uscita:
   0  comando eseguito; check: tutti gli archivi sono integri; backup: copia completa e verificata

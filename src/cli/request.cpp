@@ -4,6 +4,7 @@
 #include "failure.h"
 
 #include "core/programfolder.h"
+#include "core/search.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -233,6 +234,36 @@ QString timeText(qint64 msecs) {
 
 QString archiveFailure(const Archive& archive, const QString& cause) {
     return QStringLiteral("impossibile leggere l'archivio %1 (%2)").arg(archive.fileName, cause);
+}
+
+bool readYears(const QString& word, Request& r) {
+    static const QRegularExpression range(QStringLiteral("^([0-9]{4})-([0-9]{4})$"));
+    if (const QRegularExpressionMatch m = range.match(word); m.hasMatch()) {
+        r.fromYear = m.captured(1).toInt();
+        r.toYear = m.captured(2).toInt();
+        if (r.fromYear > r.toYear)
+            usageError(
+                QStringLiteral("intervallo di anni rovesciato: %1 (si scrive DAL-AL, come 2015-2024)").arg(word));
+        return true;
+    }
+    if (word.compare(QLatin1String("anni"), Qt::CaseInsensitive) == 0) {
+        r.allYears = true;
+        return true;
+    }
+    return false;
+}
+
+QList<int> requestedYears(const Request& r) {
+    QList<int> years = yearArchivesIn(programFolder());
+    if (!r.allYears)
+        years.removeIf([&](int y) { return y < r.fromYear || y > r.toYear; });
+    if (years.isEmpty())
+        unavailable(r.allYears ? QStringLiteral("nessun archivio annuale nella cartella %1").arg(programFolder())
+                               : QStringLiteral("nessun archivio annuale dal %1 al %2 nella cartella %3")
+                                     .arg(r.fromYear)
+                                     .arg(r.toYear)
+                                     .arg(programFolder()));
+    return years;
 }
 
 } // namespace cli

@@ -98,4 +98,11 @@ QString timeText(qint64 msecs);
 // The line for an archive that could not be read.
 QString archiveFailure(const Archive& archive, const QString& cause);
 
+// "DAL-AL" (as 2015-2024) or "anni" into the request's years; false for any other word. Gives up with
+// status 3 on a range the wrong way round.
+bool readYears(const QString& word, Request& request);
+// The years of the yearly archives in the program folder that the request names, ascending; gives up
+// with status 4 when there is none.
+QList<int> requestedYears(const Request& request);
+
 } // namespace cli

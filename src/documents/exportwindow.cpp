@@ -4,20 +4,25 @@
 #include "archive/bibliografie.h"
 #include "archive/recordeditor.h"
 #include "archive/testate.h"
+#include "core/citation.h"
 #include "core/io.h"
 #include "core/programfolder.h"
 #include "exportgrid.h"
 #include "shell/conventions.h"
+#include "shell/filedialog.h"
 #include "shell/messages.h"
 #include "shell/picture.h"
 #include "shell/shellopen.h"
 
+#include <QComboBox>
+#include <QFileInfo>
 #include <QFont>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QtDebug>
 
@@ -30,6 +35,13 @@ const QString ExportWindow::kDone =
 const QString ExportWindow::kFailure =
     QStringLiteral("Attenzione: il sistema non permette di esportare i dati.\n\r\n\rAccertarsi che il file di Excel "
                    "non sia già aperto.");
+
+const QString TfrmExpBibliografie::kCitationsDone =
+    QStringLiteral("Le citazioni degli articoli sono state salvate nel file ");
+const QString TfrmExpBibliografie::kCitationsFailed =
+    QStringLiteral("Attenzione: il sistema non permette di salvare le citazioni.\n\r\n\rAccertarsi di poter scrivere "
+                   "nella cartella scelta.");
+const QString TfrmExpBibliografie::kCitationsTitle = QStringLiteral("Salva le citazioni degli articoli");
 
 namespace {
 
@@ -224,6 +236,65 @@ void ExportWindow::cmdEsciClick() {
 void ExportWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), kBackground);
+}
+
+namespace {
+struct CitationChoice {
+    citation::Format format;
+    const char* caption;
+    const char* filter;
+};
+constexpr CitationChoice kCitationChoices[] = {
+    {citation::Format::Ris, "RIS", "RIS (*.ris)"},
+    {citation::Format::CslJson, "CSL-JSON", "CSL-JSON (*.json)"},
+    {citation::Format::BibTex, "BibTeX", "BibTeX (*.bib)"},
+};
+} // namespace
+
+TfrmExpBibliografie::TfrmExpBibliografie(RecordEditor* editor)
+    : ExportWindow(kExpBibliografie, HelpTopic::ExpBibliografie, editor) {
+    // Beside the workbook's command, over the logo's free right end.
+    QWidget* panel = findChild<QWidget*>(QStringLiteral("panContainer"));
+    m_cboCitazioni = new QComboBox(panel);
+    nameControl(m_cboCitazioni, "cboCitazioni", QStringLiteral("Formato delle citazioni"));
+    for (const CitationChoice& c : kCitationChoices)
+        m_cboCitazioni->addItem(QLatin1String(c.caption));
+    m_cboCitazioni->setGeometry(390, 18, 128, 22);
+    auto* button = new QPushButton(QStringLiteral("&Citazioni..."), panel);
+    nameControl(button, "cmdCitazioni", QStringLiteral("Esporta le citazioni"));
+    button->setGeometry(390, 44, 128, 24);
+    connect(button, &QAbstractButton::clicked, this, &TfrmExpBibliografie::cmdCitazioniClick);
+    m_cboCitazioni->raise();
+    button->raise();
+    setTabOrder(m_cboCitazioni, button);
+}
+
+void TfrmExpBibliografie::cmdCitazioniClick() {
+    const CitationChoice& choice = kCitationChoices[std::max(0, m_cboCitazioni->currentIndex())];
+    const QString archive = editor() ? editor()->archivePath() : QString();
+    const int year = QFileInfo(archive).completeBaseName().toInt();
+    FileDialogRequest request;
+    request.title = kCitationsTitle;
+    request.filter = QLatin1String(choice.filter);
+    request.save = true;
+    request.fileName = QStringLiteral("articoli-%1.%2").arg(year).arg(citation::suffixOf(choice.format));
+    const QString target = chooseFile(this, request);
+    if (target.isEmpty())
+        return;
+    QString error;
+    citation::SourceKinds kinds;
+    bool ok =
+        !archive.isEmpty() && citation::readSourceKinds(programFile(QStringLiteral("Testate.pro")), &kinds, &error);
+    if (ok) {
+        const WaitCursor wait;
+        ok = citation::writeYearFile(target, archive, year, choice.format, kinds, &error);
+    }
+    if (!ok) {
+        qWarning().noquote() << "citation export:" << (archive.isEmpty() ? QStringLiteral("no archive") : error);
+        showMessage(this, MessageKind::Plain, kCitationsFailed);
+        return;
+    }
+    showMessage(this, MessageKind::Information, kCitationsDone + target + QLatin1Char('.'));
 }
 
 ExportWindow* createExportWindow(RecordEditor* editor) {

@@ -11,6 +11,7 @@
 
 class ExportGridModel;
 class HoverHints;
+class QComboBox;
 class QLabel;
 class RecordEditor;
 
@@ -30,6 +31,7 @@ public:
     ExportWindow(const ExportTable& table, HelpTopic help, RecordEditor* editor);
 
     const ExportTable& table() const { return m_table; }
+    RecordEditor* editor() const { return m_editor; }
     ExportGridModel* model() const { return m_model; }
     // The workbook written: its fixed name in the program folder.
     QString workbookPath() const;
@@ -75,11 +77,22 @@ public:
     explicit TfrmExpTestate(RecordEditor* editor) : ExportWindow(kExpTestate, HelpTopic::ExpTestate, editor) {}
 };
 
+// The articles' window also writes the year's articles as citations (RIS, CSL-JSON, BibTeX) to a file
+// the user names in a save dialog: a format list and a command beside the workbook's.
 class TfrmExpBibliografie : public ExportWindow {
     Q_OBJECT
 public:
-    explicit TfrmExpBibliografie(RecordEditor* editor)
-        : ExportWindow(kExpBibliografie, HelpTopic::ExpBibliografie, editor) {}
+    explicit TfrmExpBibliografie(RecordEditor* editor);
+
+    static const QString kCitationsDone; // followed by the file's path
+    static const QString kCitationsFailed;
+    static const QString kCitationsTitle; // the save dialog's title
+
+public slots:
+    void cmdCitazioniClick();
+
+private:
+    QComboBox* m_cboCitazioni = nullptr;
 };
 
 // The export window of an editor (by the editor's archive), not yet shown.

@@ -21,14 +21,16 @@ QString realChoice(QWidget* parent, const FileDialogRequest& request) {
     QFileDialog dialog(parent, request.title, request.folder);
     // Qt's own dialog, on every desktop: the only one whose entry label can differ from its pattern.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (request.save && !request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
     dialog.setNameFilter(matchingFilter(request.filter));
     // The program speaks Italian, also in the dialog's own words.
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Cerca in:"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome file:"));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo file:"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Apri"));
+    dialog.setLabelText(QFileDialog::Accept, request.save ? QStringLiteral("Salva") : QStringLiteral("Apri"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annulla"));
     if (auto* entries = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); entries && entries->count() == 1)
         entries->setItemText(0, request.filter);

@@ -7,9 +7,11 @@
 class QWidget;
 
 struct FileDialogRequest {
-    QString title;  // "Selezionare il file da allegare:"
-    QString filter; // one entry, as the user reads it: "Tutti i file (*.*)"
-    QString folder; // where it starts; empty for the desktop's choice
+    QString title;      // "Selezionare il file da allegare:"
+    QString filter;     // one entry, as the user reads it: "Tutti i file (*.*)"
+    QString folder;     // where it starts; empty for the desktop's choice
+    bool save = false;  // a save dialog ("Salva"): the file may be new, its name proposed below
+    QString fileName{}; // save: the name proposed in the dialog
 };
 
 class FileDialogSeam {
@@ -22,6 +24,6 @@ public:
 // Installs a replacement (tests); nullptr restores the real dialog.
 void setFileDialogSeam(FileDialogSeam* seam);
 
-// Runs the file-open dialog modally. An entry whose pattern is "*.*" shows every file, also those
-// without an extension, as users of that pattern expect.
+// Runs the file dialog (open, or save when request.save) modally. An entry whose pattern is "*.*" shows every file,
+// also those without an extension, as users of that pattern expect.
 QString chooseFile(QWidget* parent, const FileDialogRequest& request);

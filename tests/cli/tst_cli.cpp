@@ -113,6 +113,7 @@ private slots:
     void exportEveryArchiveFieldByField();
     void exportWorkbookAsTheExportWindowWritesIt_data();
     void exportWorkbookAsTheExportWindowWritesIt();
+    void exportCitationsOverYears();
     void errorsAreOneLine_data();
     void errorsAreOneLine();
     void backupCopiesAndVerifies();
@@ -991,6 +992,55 @@ void TestCli::exportWorkbookAsTheExportWindowWritesIt() {
     QCOMPARE(r.out.count("<tr>"), 1 + (cards ? cards : kEmptyGridRows));
 }
 
+void TestCli::exportCitationsOverYears() {
+    // The articles of a range of years as CSL-JSON in one array, keys by year and card; the sources'
+    // archive tells the magazine; RIS to a file; BibTeX of one year; the help names the formats.
+    writeFile(file("2023.art"), rawCard(kArticolo, {{"Titolo", latin(u"Città aperta")},
+                                                    {"Autore", "Rossi, Mario"},
+                                                    {"Testata", "Panorama"},
+                                                    {"DataPub", "05/03/2023"}}));
+    writeFile(file("2024.art"), rawCard(kArticolo, {{"Titolo", "Primo"}, {"Testata", "La Stampa"}}) +
+                                    rawCard(kArticolo, {{"Titolo", "Secondo"}, {"DataPub", "03/2024"}}));
+    writeFile(file("2025.art"), rawCard(kArticolo, {{"Titolo", "Fuori"}}));
+    writeFile(file("Testate.pro"), rawCard(kTestata, {{"Testata", "Panorama"}, {"Tipologia", "Rivista"}}));
+
+    Run r = cli({QStringLiteral("export"), QStringLiteral("2022-2024"), QStringLiteral("--format"),
+                 QStringLiteral("csljson")});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.err.isEmpty());
+    const QJsonArray items = QJsonDocument::fromJson(r.out).array();
+    QStringList ids, titles, types;
+    for (const QJsonValue& v : items) {
+        ids << v.toObject().value("id").toString();
+        titles << v.toObject().value("title").toString();
+        types << v.toObject().value("type").toString();
+    }
+    QCOMPARE(ids, (QStringList{"foliarium-2023-1", "foliarium-2024-1", "foliarium-2024-2"}));
+    QCOMPARE(titles, (QStringList{QStringLiteral("Città aperta"), "Primo", "Secondo"}));
+    QCOMPARE(types, (QStringList{"article-magazine", "article-newspaper", "article-newspaper"}));
+    QCOMPARE(items[0].toObject().value("author").toArray()[0].toObject(),
+             (QJsonObject{{"family", "Rossi"}, {"given", "Mario"}}));
+    QCOMPARE(items[2].toObject().value("note").toString(), QStringLiteral("Data di pubblicazione: 03/2024"));
+
+    const QString ris = m_outside->filePath(QStringLiteral("a.ris"));
+    r = cli({QStringLiteral("export"), QStringLiteral("anni"), QStringLiteral("--format=RIS"), QStringLiteral("--output"),
+             ris});
+    QCOMPARE(r.status, 0);
+    const QByteArray risText = readFile(ris);
+    QCOMPARE(risText.count("ER  - \r\n"), 4);
+    QVERIFY(risText.startsWith("TY  - MGZN\r\nID  - foliarium-2023-1\r\nTI  - Città aperta\r\n"));
+    QVERIFY(risText.contains("ID  - foliarium-2025-1\r\n"));
+
+    r = cli({QStringLiteral("export"), QStringLiteral("2024"), QStringLiteral("--format=bibtex")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out.count("@article{"), 2);
+    QVERIFY(r.out.startsWith("@article{foliarium-2024-1,\n  title = {Primo},\n"));
+
+    const QString help = QString::fromUtf8(runProgram(m_cli, {QStringLiteral("--help")}).out);
+    QVERIFY(help.contains(QLatin1String("--format xls|csv|json|ris|csljson|bibtex")));
+    QVERIFY(help.contains(QLatin1String("foliarium-ANNO-NUMERO")));
+}
+
 void TestCli::errorsAreOneLine_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
@@ -1025,6 +1075,14 @@ void TestCli::errorsAreOneLine_data() {
         << QStringList{"export", "autori", "--format=json", "--output", "{folder}/unins000.dll"} << 4
         << "{folder}/unins000.dll è un file del programma";
     QTest::newRow("export without format") << QStringList{"export", "autori"} << 3 << "manca --format";
+    QTest::newRow("citations of authors") << QStringList{"export", "autori", "--format=ris"} << 3
+                                          << "--format ris vale per gli articoli";
+    QTest::newRow("years as CSV") << QStringList{"export", "anni", "--format=csv"} << 3
+                                  << "anni vale solo con --format ris, csljson o bibtex";
+    QTest::newRow("citations of no year") << QStringList{"export", "2019-2020", "--format=bibtex"} << 4
+                                          << "nessun archivio annuale dal 2019 al 2020";
+    QTest::newRow("citations over a folder in a year's place")
+        << QStringList{"export", "2020-2024", "--format=csljson"} << 4 << "al posto dell'archivio {folder}/2024.art";
     QTest::newRow("option of another command") << QStringList{"check", "--json"} << 3 << "--json vale solo";
     QTest::newRow("history of no card") << QStringList{"history", "autori", "3"} << 4
                                         << "l'archivio Autori.pro ha 2 schede: la scheda 3 non c'è";

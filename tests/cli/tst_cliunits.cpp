@@ -147,7 +147,7 @@ void TestCliUnits::requestOfCommandLine_data() {
     QTest::newRow("repeated field") << QStringList{"search", "autori", "autore=a", "Autore=b"} << ""
                                     << "campo ripetuto: Autore";
     QTest::newRow("unknown format") << QStringList{"export", "2024", "--format", "ods"} << ""
-                                    << "formato sconosciuto: ods (xls, csv oppure json)";
+                                    << "formato sconosciuto: ods (xls, csv, json, ris, csljson oppure bibtex)";
     QTest::newRow("search, extended with context over a range of years")
         << QStringList{"search", "--extended", "--context", "2015-2024", "testo=governo draghi"} << "search"
         << "2015-2024 lines ,,,,,,governo draghi,,, extended context";
