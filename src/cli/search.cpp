@@ -78,16 +78,7 @@ void parse(const Options& o, Request& r) {
     if (o.arguments.isEmpty())
         usageError(QStringLiteral("argomenti mancanti: foliarium-cli search ARCHIVIO CAMPO=CHIAVE..."));
     const QString word = o.arguments.first();
-    static const QRegularExpression range(QStringLiteral("^([0-9]{4})-([0-9]{4})$"));
-    if (const QRegularExpressionMatch m = range.match(word); m.hasMatch()) {
-        r.fromYear = m.captured(1).toInt();
-        r.toYear = m.captured(2).toInt();
-        if (r.fromYear > r.toYear)
-            usageError(
-                QStringLiteral("intervallo di anni rovesciato: %1 (si scrive DAL-AL, come 2015-2024)").arg(word));
-    } else if (word.compare(QLatin1String("anni"), Qt::CaseInsensitive) == 0) {
-        r.allYears = true;
-    }
+    readYears(word, r);
     r.archive = r.severalYears() ? Archive{word, QString(), &kTrovaBibliografie, &kExpBibliografie} : archiveOf(word);
     r.boxTexts = boxTextsOf(*r.archive, o.arguments.mid(1));
 }
@@ -106,15 +97,7 @@ bool findIn(const Request& r, const Archive& archive, std::vector<FoundCard>& fo
 // The cards found in every yearly archive of the request, by year and then in listing order. A year
 // file that cannot be read is named on standard error and left out; the others are still searched.
 std::vector<FoundCard> searchYearsOf(const Request& r, Console& console) {
-    QList<int> years = yearArchivesIn(programFolder());
-    if (!r.allYears)
-        years.removeIf([&](int y) { return y < r.fromYear || y > r.toYear; });
-    if (years.isEmpty())
-        unavailable(r.allYears ? QStringLiteral("nessun archivio annuale nella cartella %1").arg(programFolder())
-                               : QStringLiteral("nessun archivio annuale dal %1 al %2 nella cartella %3")
-                                     .arg(r.fromYear)
-                                     .arg(r.toYear)
-                                     .arg(programFolder()));
+    const QList<int> years = requestedYears(r);
     std::vector<FoundCard> found;
     QList<YearProblem> problems;
     searchYears(programFolder(), years, r.boxTexts, ruleOf(r),
