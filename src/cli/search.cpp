@@ -10,7 +10,6 @@
 #include "core/programfolder.h"
 #include "core/stemmer.h"
 
-#include <QRegularExpression>
 
 namespace cli {
 
