@@ -59,7 +59,12 @@ bool RecordFile::fail(QString* error, const char* what, int err) const {
     return false;
 }
 
-RecordFile::Lock::Lock(RecordFile& file, QString* error) : m_file(file), m_fd(file.m_fd) {
+RecordFile::Lock::Lock(RecordFile& file, QString* error) : Lock(file, std::function<bool()>(), error) {}
+
+// Without `keepWaiting` the lock is waited for in the system (F_OFD_SETLKW); with it, asked for every
+// 50 ms (F_OFD_SETLK) as long as it says so.
+RecordFile::Lock::Lock(RecordFile& file, const std::function<bool()>& keepWaiting, QString* error)
+    : m_file(file), m_fd(file.m_fd) {
     if (m_fd < 0) {
         refuse(error, file.m_path, "the file is closed");
         return;
@@ -70,10 +75,18 @@ RecordFile::Lock::Lock(RecordFile& file, QString* error) : m_file(file), m_fd(fi
     }
     file.m_lockRefused = false;
     struct flock range = wholeFile(F_WRLCK);
-    while (g_lockCall(m_fd, F_OFD_SETLKW, &range) != 0) {
+    while (g_lockCall(m_fd, keepWaiting ? F_OFD_SETLK : F_OFD_SETLKW, &range) != 0) {
         if (errno == EINTR)
             continue;
         const int err = errno;
+        if (keepWaiting && (err == EAGAIN || err == EACCES)) {
+            if (!keepWaiting()) {
+                m_gaveUp = true;
+                return;
+            }
+            ::usleep(50 * 1000);
+            continue;
+        }
         if (recordlocks::refusedBySystem(err)) {
             file.m_lockRefused = true;
             if (recordlocks::unlockedChoice() == recordlocks::Unlocked::Yes) {
@@ -83,44 +96,6 @@ RecordFile::Lock::Lock(RecordFile& file, QString* error) : m_file(file), m_fd(fi
         }
         file.fail(error, "cannot lock", err);
         return;
-    }
-    m_held = true;
-    m_owner = true;
-    file.m_locked = true;
-}
-
-RecordFile::Lock::Lock(RecordFile& file, const std::function<bool()>& keepWaiting, QString* error)
-    : m_file(file), m_fd(file.m_fd) {
-    if (m_fd < 0) {
-        refuse(error, file.m_path, "the file is closed");
-        return;
-    }
-    if (file.m_locked) { // held by an outer guard of this file
-        m_held = true;
-        return;
-    }
-    file.m_lockRefused = false;
-    struct flock range = wholeFile(F_WRLCK);
-    while (g_lockCall(m_fd, F_OFD_SETLK, &range) != 0) {
-        if (errno == EINTR)
-            continue;
-        const int err = errno;
-        if (err != EAGAIN && err != EACCES) {
-            if (recordlocks::refusedBySystem(err)) {
-                file.m_lockRefused = true;
-                if (recordlocks::unlockedChoice() == recordlocks::Unlocked::Yes) {
-                    m_held = true; // the user chose to save without the lock on this file system
-                    return;
-                }
-            }
-            file.fail(error, "cannot lock", err);
-            return;
-        }
-        if (!keepWaiting()) {
-            m_gaveUp = true;
-            return;
-        }
-        ::usleep(50 * 1000);
     }
     m_held = true;
     m_owner = true;
