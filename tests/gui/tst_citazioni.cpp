@@ -55,6 +55,17 @@ QString clipboardText() {
     return QGuiApplication::clipboard()->text();
 }
 
+// The articles editor and, over it, its search window, shown and active (null when it did not show).
+std::unique_ptr<SearchWindow> openArticlesSearch() {
+    open(Editor::Bibliografie);
+    std::unique_ptr<SearchWindow> window(createSearchWindow(longLived().bibliografie, SearchOpening::Bibliografie));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    if (!QTest::qWaitForWindowActive(window.get()))
+        window.reset();
+    return window;
+}
+
 } // namespace
 
 class TestCitazioni : public QObject {
@@ -110,11 +121,8 @@ void TestCitazioni::editorCopiesWhatIsTyped() {
 
 void TestCitazioni::searchListCopiesTheSelectedLine() {
     QVERIFY(writeFile(fixture->file("2023.art"), yearArchive()));
-    open(Editor::Bibliografie);
-    std::unique_ptr<SearchWindow> window(createSearchWindow(longLived().bibliografie, SearchOpening::Bibliografie));
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    std::unique_ptr<SearchWindow> window = openArticlesSearch();
+    QVERIFY(window);
     QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("btnCerca")), Qt::LeftButton);
     RecordList* list = window->findChild<RecordList*>(QStringLiteral("lstRecords"));
     QTRY_COMPARE(list->listing()->lines().size(), 2);
@@ -155,11 +163,8 @@ void TestCitazioni::everyYearListCitesEachLinesOwnYear() {
                                                                       {"Autore", QStringLiteral("Carla Verdi")},
                                                                       {"Testata", QStringLiteral("Avvenire")},
                                                                       {"DataPub", QStringLiteral("01/02/2021")}})));
-    open(Editor::Bibliografie);
-    std::unique_ptr<SearchWindow> window(createSearchWindow(longLived().bibliografie, SearchOpening::Bibliografie));
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    std::unique_ptr<SearchWindow> window = openArticlesSearch();
+    QVERIFY(window);
     window->findChild<QCheckBox*>(QStringLiteral("chkTuttiGliAnni"))->setChecked(true);
     QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("btnCerca")), Qt::LeftButton);
     RecordList* list = window->findChild<RecordList*>(QStringLiteral("lstRecords"));
@@ -174,11 +179,8 @@ void TestCitazioni::everyYearListCitesEachLinesOwnYear() {
 
 void TestCitazioni::searchListWithoutSelectionLeavesTheClipboard() {
     QVERIFY(writeFile(fixture->file("2023.art"), yearArchive()));
-    open(Editor::Bibliografie);
-    std::unique_ptr<SearchWindow> window(createSearchWindow(longLived().bibliografie, SearchOpening::Bibliografie));
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    std::unique_ptr<SearchWindow> window = openArticlesSearch();
+    QVERIFY(window);
     QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("btnCerca")), Qt::LeftButton);
     RecordList* list = window->findChild<RecordList*>(QStringLiteral("lstRecords"));
     QTRY_COMPARE(list->listing()->lines().size(), 2);
