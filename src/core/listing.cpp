@@ -7,23 +7,38 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 using text::lowerAZChar;
 using text::upperAZChar;
 
-// Appends a field fitted to a column, straight from the card's bytes: one byte is one character.
-void appendColumn(QString& line, const char* card, const FieldSpec& field, int width) {
+// The characters of the 256 bytes of Windows-1252.
+struct ByteChars {
+    char16_t of[256];
+    ByteChars() {
+        for (int b = 0; b < 256; ++b)
+            of[b] = cp1252::toChar(static_cast<unsigned char>(b)).unicode();
+    }
+};
+
+// Writes a field fitted to a column at `out`, straight from the card's bytes (one byte is one
+// character); returns the end of what was written.
+char16_t* putColumn(char16_t* out, const char* card, const FieldSpec& field, int width) {
+    static const ByteChars chars;
     const char* start = card + field.offset;
     const QByteArrayView stored = text::trimmedBytes(QByteArrayView(start, storedLength(start, field.width)));
     qsizetype take = stored.size();
     if (width != kTrimmedOnly && take > width)
         take = width;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(stored.data());
     for (qsizetype i = 0; i < take; ++i)
-        line.append(cp1252::toChar(static_cast<unsigned char>(stored[i])));
-    if (width != kTrimmedOnly && take < width)
-        line.append(QString(width - take, QLatin1Char(' ')));
+        *out++ = chars.of[bytes[i]];
+    if (width != kTrimmedOnly)
+        for (qsizetype i = take; i < width; ++i)
+            *out++ = u' ';
+    return out;
 }
 
 } // namespace
@@ -40,14 +55,22 @@ QString fitColumn(QStringView text, int width) {
 }
 
 QString listingLine(const SearchTable& table, const char* card) {
-    QString line;
-    line.reserve(160);
+    // Written into a scratch buffer of the thread, then copied once into a string of its exact size: a
+    // long result keeps many lines, and none of them holds more than its text.
+    thread_local std::vector<char16_t> scratch;
+    size_t most = 0;
+    for (const ListingColumn& column : table.listing)
+        most += std::strlen(column.label) + size_t(column.width == kTrimmedOnly ? column.field->width : column.width);
+    if (scratch.size() < most)
+        scratch.resize(most);
+    char16_t* const begin = scratch.data();
+    char16_t* out = begin;
     for (const ListingColumn& column : table.listing) {
-        line.append(QLatin1String(column.label));
-        appendColumn(line, card, *column.field, column.width);
+        for (const char* l = column.label; *l; ++l)
+            *out++ = char16_t(static_cast<unsigned char>(*l));
+        out = putColumn(out, card, *column.field, column.width);
     }
-    line.squeeze(); // a long result keeps many lines: none of them holds more than its text
-    return line;
+    return QString(reinterpret_cast<const QChar*>(begin), out - begin);
 }
 
 int compareListing(QStringView a, QStringView b) {
