@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using text::lowerAZChar;
 using text::upperAZChar;
+
+// From this many found cards on, a sort uses two cores.
+constexpr std::size_t kSplitSortFrom = 256;
 
 // The characters of the 256 bytes of Windows-1252.
 struct ByteChars {
@@ -91,29 +95,43 @@ int compareListing(QStringView a, QStringView b) {
 }
 
 void sortListing(std::vector<FoundCard>& found) {
-    // Sorted as keys, not as cards: each line's first eight code units, A-Z folded, packed in two
-    // integers that settle most comparisons, then the whole line, then the file order; the cards are
-    // moved once, into their places, at the end.
+    // Sorted as keys, not as cards: each line's first twelve code units, A-Z folded, packed in three
+    // integers that settle most comparisons, then the whole line, then the file order (so no two keys
+    // are equal); the cards are moved once, into their places, at the end. A long list is keyed and
+    // sorted in two halves at once, on two cores, and the halves merged.
+    constexpr int kHeadUnits = 12;
     struct Entry {
-        std::uint64_t head[2];
+        std::uint64_t head[kHeadUnits / 4];
         std::uint32_t index;
     };
-    std::vector<Entry> order(found.size());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const QString& line = found[i].line;
-        Entry& e = order[i];
-        e.index = std::uint32_t(i);
-        for (qsizetype c = 0; c < 8; ++c)
-            e.head[c / 4] = e.head[c / 4] << 16 | (c < line.size() ? upperAZChar(line.utf16()[c]) : 0u);
-    }
-    std::sort(order.begin(), order.end(), [&](const Entry& x, const Entry& y) {
-        if (x.head[0] != y.head[0])
-            return x.head[0] < y.head[0];
-        if (x.head[1] != y.head[1])
-            return x.head[1] < y.head[1];
+    const auto less = [&](const Entry& x, const Entry& y) {
+        for (int h = 0; h < kHeadUnits / 4; ++h)
+            if (x.head[h] != y.head[h])
+                return x.head[h] < y.head[h];
         const int c = compareListing(found[x.index].line, found[y.index].line);
         return c != 0 ? c < 0 : x.index < y.index;
-    });
+    };
+    std::vector<Entry> order(found.size());
+    const auto keyAndSort = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const auto* line = reinterpret_cast<const char16_t*>(found[i].line.utf16());
+            const qsizetype size = found[i].line.size();
+            Entry& e = order[i];
+            e.index = std::uint32_t(i);
+            for (qsizetype c = 0; c < kHeadUnits; ++c)
+                e.head[c / 4] = e.head[c / 4] << 16 | (c < size ? upperAZChar(line[c]) : 0u);
+        }
+        std::sort(order.begin() + std::ptrdiff_t(from), order.begin() + std::ptrdiff_t(to), less);
+    };
+    const std::size_t half = found.size() / 2;
+    if (found.size() >= kSplitSortFrom) {
+        std::thread second(keyAndSort, half, found.size());
+        keyAndSort(0, half);
+        second.join();
+        std::inplace_merge(order.begin(), order.begin() + std::ptrdiff_t(half), order.end(), less);
+    } else {
+        keyAndSort(0, found.size());
+    }
     std::vector<FoundCard> sorted;
     sorted.reserve(found.size());
     for (const Entry& e : order)
