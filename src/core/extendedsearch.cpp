@@ -31,8 +31,7 @@ const FlatFold& flatFold() {
     return table;
 }
 
-// The bytes of 0x80 and over whose folded form passes `wanted` (at most sixteen of them are looked
-// for one by one; more stand for every such byte).
+// The bytes of 0x80 and over whose folded form passes `wanted`.
 template <typename Wanted> std::string highBytes(Wanted wanted) {
     const FlatFold& f = flatFold();
     std::string out;
@@ -42,24 +41,10 @@ template <typename Wanted> std::string highBytes(Wanted wanted) {
     return out;
 }
 
-#ifdef __SSE2__
-// 0xff in every lane of `v` that holds one of `bytes`; every byte of 0x80 and over when they are more
-// than sixteen.
-inline __m128i laneIn(__m128i v, const std::string& bytes) {
-    if (bytes.size() > 16)
-        return _mm_cmplt_epi8(v, _mm_setzero_si128());
-    __m128i in = _mm_setzero_si128();
-    for (char b : bytes)
-        in = _mm_or_si128(in, _mm_cmpeq_epi8(v, _mm_set1_epi8(b)));
-    return in;
-}
-#endif
-
 // True when the raw bytes, folded, may hold `start` (two letters or more) beginning at the first
 // byte of some byte's form. Sixteen positions at a time, then the candidates are followed through
 // the table.
-bool mayHold(const unsigned char* text, int size, const std::string& start, const std::string& firstHigh,
-             const std::string& nextHigh) {
+bool mayHold(const unsigned char* text, int size, const std::string& start, const std::string& firstHigh) {
     const FlatFold& f = flatFold();
     const auto at = [&](int i) {
         size_t matched = 0;
@@ -74,17 +59,29 @@ bool mayHold(const unsigned char* text, int size, const std::string& start, cons
     int pos = 0;
 #ifdef __SSE2__
     // A byte and the next: an ASCII byte folds only to itself in either case, so a candidate is the
-    // first letter followed by the second letter or by a byte of 0x80 and over whose form may stand
-    // there, or a byte of 0x80 and over whose form starts with the first letter.
+    // first letter followed by the second letter or by a byte of 0x80 and over, or a byte of 0x80 and
+    // over whose form starts with the first letter.
     const __m128i want = _mm_set1_epi8(start[0]);
     const __m128i wantNext = _mm_set1_epi8(start[1]);
     const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i zero = _mm_setzero_si128();
+    // The bytes of 0x80 and over that may stand at the first letter, one lane pattern each; past
+    // sixteen of them, every such byte.
+    const bool everyHigh = firstHigh.size() > 16;
+    __m128i high[16];
+    const int highs = everyHigh ? 0 : int(firstHigh.size());
+    for (int h = 0; h < highs; ++h)
+        high[h] = _mm_set1_epi8(firstHigh[size_t(h)]);
     for (; pos + 17 <= size; pos += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + 1));
-        __m128i hit = _mm_cmpeq_epi8(_mm_or_si128(a, caseBit), want);
-        hit = _mm_and_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(b, caseBit), wantNext), laneIn(b, nextHigh)));
-        hit = _mm_or_si128(hit, laneIn(a, firstHigh));
+        // A byte of 0x80 and over after the first letter: rare enough to be followed up whatever it is.
+        const __m128i next = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(b, caseBit), wantNext), _mm_cmplt_epi8(b, zero));
+        __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, caseBit), want), next);
+        if (everyHigh)
+            hit = _mm_or_si128(hit, _mm_cmplt_epi8(a, zero));
+        for (int h = 0; h < highs; ++h)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(a, high[h]));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
         while (mask != 0) {
             if (at(pos + __builtin_ctz(mask)))
@@ -180,7 +177,7 @@ ExtendedMatcher::ExtendedMatcher(const SearchTable& table, const QStringList& bo
         if (std::none_of(parsed.begin(), parsed.end(), [](const ExtendedTerm& t) { return !t.excluded; }))
             continue; // nothing to find: the box counts as empty
         const FieldSpec& field = *table.boxes[size_t(i)].field;
-        Criterion c{i, field.offset, field.width, {}};
+        Criterion c{i, field.offset, field.width, {}, {}};
         for (const ExtendedTerm& p : parsed) {
             Term t{p.excluded, p.kind == ExtendedTerm::Kind::Phrase, {}, p.phrase};
             for (size_t w = 0; w < p.words.size() && int(m_keys.size()) < kMaxExtendedKeys; ++w) {
@@ -207,11 +204,9 @@ ExtendedMatcher::ExtendedMatcher(const SearchTable& table, const QStringList& bo
             const size_t kept = key.prefix
                                     ? key.text.size()
                                     : std::max<size_t>(2, key.text.size() - std::min<size_t>(4, key.text.size()));
-            RawStart start{key.text.substr(0, std::min(kept, key.text.size())), {}, {}};
+            RawStart start{key.text.substr(0, std::min(kept, key.text.size())), {}};
             const char first = start.text[0];
-            const char second = start.text[1];
             start.firstHigh = highBytes([&](std::string_view form) { return !form.empty() && form[0] == first; });
-            start.nextHigh = highBytes([&](std::string_view form) { return form.empty() || form[0] == second; });
             c.starts.push_back(std::move(start));
         }
         std::stable_sort(c.starts.begin(), c.starts.end(),
@@ -314,7 +309,7 @@ bool ExtendedMatcher::matches(const char* card) const {
         const int length = storedLength(card + c.offset, c.width);
         const auto* raw = reinterpret_cast<const unsigned char*>(card + c.offset);
         for (const RawStart& start : c.starts)
-            if (!mayHold(raw, length, start.text, start.firstHigh, start.nextHigh))
+            if (!mayHold(raw, length, start.text, start.firstHigh))
                 return false;
     }
     for (const Criterion& c : m_criteria) {

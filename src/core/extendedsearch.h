@@ -67,13 +67,11 @@ private:
         std::vector<int> keys; // Words: one key per word, in order
         std::string text;      // Phrase
     };
-    // A start to look for in the raw bytes, with the bytes of 0x80 and over whose folded form may
-    // stand at its first letter (the form starts with it) and at its second (the form starts with
-    // it, or is empty and so lets a later byte's form stand there).
+    // A start to look for in the raw bytes, with the bytes of 0x80 and over whose folded form starts
+    // with its first letter.
     struct RawStart {
         std::string text;
         std::string firstHigh;
-        std::string nextHigh;
     };
     struct Criterion {
         int box;
