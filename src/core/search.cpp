@@ -24,6 +24,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -46,6 +49,42 @@ inline bool equalFolded(const unsigned char* text, const unsigned char* key, qsi
     return true;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FOLIARIUM_AVX2_SEARCH 1
+// FoldedKey::foundIn's candidate loop on 32 start positions at a time, for the processors that have
+// AVX2 (asked once at run time): from `pos` on while a whole 32 bytes and the key's last byte fit,
+// leaving `pos` where it stopped.
+__attribute__((target("avx2"))) bool foundAvx2(const unsigned char* text, qsizetype size, const unsigned char* key,
+                                               qsizetype k, qsizetype& pos) {
+    const unsigned char first = key[0];
+    const unsigned char last = key[k - 1];
+    const qsizetype middle = k > 2 ? k - 2 : 0;
+    const __m256i firstByte = _mm256_set1_epi8(static_cast<char>(first));
+    const __m256i lastByte = _mm256_set1_epi8(static_cast<char>(last));
+    const __m256i firstCase = _mm256_set1_epi8(isLowerAZ(first) ? 0x20 : 0);
+    const __m256i lastCase = _mm256_set1_epi8(isLowerAZ(last) ? 0x20 : 0);
+    for (; pos + 31 + k <= size; pos += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + pos));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + pos + k - 1));
+        const __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstCase), firstByte),
+                                             _mm256_cmpeq_epi8(_mm256_or_si256(b, lastCase), lastByte));
+        unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(mask);
+            if (equalFolded(text + pos + bit + 1, key + 1, middle))
+                return true;
+            mask &= mask - 1;
+        }
+    }
+    return false;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 } // namespace
 
 FoldedKey::FoldedKey(QByteArray folded) : m_key(std::move(folded)) {}
@@ -62,6 +101,10 @@ bool FoldedKey::foundIn(const char* bytes, qsizetype size) const {
     const unsigned char last = key[k - 1];
     const qsizetype middle = k > 2 ? k - 2 : 0;
     qsizetype pos = 0;
+#ifdef FOLIARIUM_AVX2_SEARCH
+    if (hasAvx2() && foundAvx2(text, size, key, k, pos))
+        return true;
+#endif
 #ifdef __SSE2__
     // Sixteen start positions at a time: a position is a candidate when both its first and its last
     // byte match the key's, a letter in either case (b | 0x20 equals a small letter only for that
