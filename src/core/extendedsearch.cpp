@@ -10,6 +10,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -41,22 +44,70 @@ template <typename Wanted> std::string highBytes(Wanted wanted) {
     return out;
 }
 
-// True when the raw bytes, folded, may hold `start` (two letters or more) beginning at the first
-// byte of some byte's form. Sixteen positions at a time, then the candidates are followed through
-// the table.
-bool mayHold(const unsigned char* text, int size, const std::string& start, const std::string& firstHigh) {
+// True when the raw bytes from `i` on, folded, begin with `start`.
+bool foldedStartsAt(const unsigned char* text, int size, int i, const std::string& start) {
     const FlatFold& f = flatFold();
-    const auto at = [&](int i) {
-        size_t matched = 0;
-        for (; i < size && matched < start.size(); ++i) {
-            const unsigned char b = text[i];
-            for (int j = 0; j < f.length[b] && matched < start.size(); ++j)
-                if (f.to[b][j] != start[matched++])
-                    return false;
+    size_t matched = 0;
+    for (; i < size && matched < start.size(); ++i) {
+        const unsigned char b = text[i];
+        for (int j = 0; j < f.length[b] && matched < start.size(); ++j)
+            if (f.to[b][j] != start[matched++])
+                return false;
+    }
+    return matched == start.size();
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FOLIARIUM_AVX2_SEARCH 1
+// mayHold's candidate loop on 32 positions at a time, for the processors that have AVX2 (asked once
+// at run time): from `pos` on while 33 bytes fit, leaving `pos` where it stopped.
+__attribute__((target("avx2"))) bool mayHoldAvx2(const unsigned char* text, int size, const std::string& start,
+                                                 const std::string& firstHigh, int& pos) {
+    const __m256i want = _mm256_set1_epi8(start[0]);
+    const __m256i wantNext = _mm256_set1_epi8(start[1]);
+    const __m256i caseBit = _mm256_set1_epi8(0x20);
+    const __m256i zero = _mm256_setzero_si256();
+    const bool everyHigh = firstHigh.size() > 16;
+    __m256i high[16];
+    const int highs = everyHigh ? 0 : int(firstHigh.size());
+    for (int h = 0; h < highs; ++h)
+        high[h] = _mm256_set1_epi8(firstHigh[size_t(h)]);
+    for (; pos + 33 <= size; pos += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + pos));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + pos + 1));
+        const __m256i next =
+            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(b, caseBit), wantNext), _mm256_cmpgt_epi8(zero, b));
+        __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, caseBit), want), next);
+        if (everyHigh)
+            hit = _mm256_or_si256(hit, _mm256_cmpgt_epi8(zero, a));
+        for (int h = 0; h < highs; ++h)
+            hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(a, high[h]));
+        unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
+        while (mask != 0) {
+            if (foldedStartsAt(text, size, pos + __builtin_ctz(mask), start))
+                return true;
+            mask &= mask - 1;
         }
-        return matched == start.size();
-    };
+    }
+    return false;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// True when the raw bytes, folded, may hold `start` (two letters or more) beginning at the first
+// byte of some byte's form. Sixteen positions at a time (32 with AVX2), then the candidates are
+// followed through the table.
+bool mayHold(const unsigned char* text, int size, const std::string& start, const std::string& firstHigh) {
+    const auto at = [&](int i) { return foldedStartsAt(text, size, i, start); };
     int pos = 0;
+#ifdef FOLIARIUM_AVX2_SEARCH
+    if (hasAvx2() && mayHoldAvx2(text, size, start, firstHigh, pos))
+        return true;
+#endif
 #ifdef __SSE2__
     // A byte and the next: an ASCII byte folds only to itself in either case, so a candidate is the
     // first letter followed by the second letter or by a byte of 0x80 and over, or a byte of 0x80 and
