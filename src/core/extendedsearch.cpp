@@ -10,6 +10,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -31,36 +34,105 @@ const FlatFold& flatFold() {
     return table;
 }
 
-// True when the raw bytes, folded, may hold `start` (two letters or more) beginning at the first
-// byte of some byte's form. Sixteen positions at a time, then the candidates are followed through
-// the table.
-bool mayHold(const unsigned char* text, int size, std::string_view start) {
+// The bytes of 0x80 and over whose folded form passes `wanted`.
+template <typename Wanted> std::string highBytes(Wanted wanted) {
     const FlatFold& f = flatFold();
-    const auto at = [&](int i) {
-        size_t matched = 0;
-        for (; i < size && matched < start.size(); ++i) {
-            const unsigned char b = text[i];
-            for (int j = 0; j < f.length[b] && matched < start.size(); ++j)
-                if (f.to[b][j] != start[matched++])
-                    return false;
+    std::string out;
+    for (int b = 0x80; b < 256; ++b)
+        if (wanted(std::string_view(f.to[b], f.length[b])))
+            out += char(b);
+    return out;
+}
+
+// True when the raw bytes from `i` on, folded, begin with `start`.
+bool foldedStartsAt(const unsigned char* text, int size, int i, const std::string& start) {
+    const FlatFold& f = flatFold();
+    size_t matched = 0;
+    for (; i < size && matched < start.size(); ++i) {
+        const unsigned char b = text[i];
+        for (int j = 0; j < f.length[b] && matched < start.size(); ++j)
+            if (f.to[b][j] != start[matched++])
+                return false;
+    }
+    return matched == start.size();
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FOLIARIUM_AVX2_SEARCH 1
+// mayHold's candidate loop on 32 positions at a time, for the processors that have AVX2 (asked once
+// at run time): from `pos` on while 33 bytes fit, leaving `pos` where it stopped.
+__attribute__((target("avx2"))) bool mayHoldAvx2(const unsigned char* text, int size, const std::string& start,
+                                                 const std::string& firstHigh, int& pos) {
+    const __m256i want = _mm256_set1_epi8(start[0]);
+    const __m256i wantNext = _mm256_set1_epi8(start[1]);
+    const __m256i caseBit = _mm256_set1_epi8(0x20);
+    const __m256i zero = _mm256_setzero_si256();
+    const bool everyHigh = firstHigh.size() > 16;
+    __m256i high[16];
+    const int highs = everyHigh ? 0 : int(firstHigh.size());
+    for (int h = 0; h < highs; ++h)
+        high[h] = _mm256_set1_epi8(firstHigh[size_t(h)]);
+    for (; pos + 33 <= size; pos += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + pos));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + pos + 1));
+        const __m256i next =
+            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(b, caseBit), wantNext), _mm256_cmpgt_epi8(zero, b));
+        __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, caseBit), want), next);
+        if (everyHigh)
+            hit = _mm256_or_si256(hit, _mm256_cmpgt_epi8(zero, a));
+        for (int h = 0; h < highs; ++h)
+            hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(a, high[h]));
+        unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
+        while (mask != 0) {
+            if (foldedStartsAt(text, size, pos + __builtin_ctz(mask), start))
+                return true;
+            mask &= mask - 1;
         }
-        return matched == start.size();
-    };
+    }
+    return false;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// True when the raw bytes, folded, may hold `start` (two letters or more) beginning at the first
+// byte of some byte's form. Sixteen positions at a time (32 with AVX2), then the candidates are
+// followed through the table.
+bool mayHold(const unsigned char* text, int size, const std::string& start, const std::string& firstHigh) {
+    const auto at = [&](int i) { return foldedStartsAt(text, size, i, start); };
     int pos = 0;
+#ifdef FOLIARIUM_AVX2_SEARCH
+    if (hasAvx2() && mayHoldAvx2(text, size, start, firstHigh, pos))
+        return true;
+#endif
 #ifdef __SSE2__
     // A byte and the next: an ASCII byte folds only to itself in either case, so a candidate is the
-    // first letter followed by the second letter or by a byte of 0x80 and over, or any byte of 0x80
-    // and over (whose form may hold both letters).
+    // first letter followed by the second letter or by a byte of 0x80 and over, or a byte of 0x80 and
+    // over whose form starts with the first letter.
     const __m128i want = _mm_set1_epi8(start[0]);
     const __m128i wantNext = _mm_set1_epi8(start[1]);
     const __m128i caseBit = _mm_set1_epi8(0x20);
     const __m128i zero = _mm_setzero_si128();
+    // The bytes of 0x80 and over that may stand at the first letter, one lane pattern each; past
+    // sixteen of them, every such byte.
+    const bool everyHigh = firstHigh.size() > 16;
+    __m128i high[16];
+    const int highs = everyHigh ? 0 : int(firstHigh.size());
+    for (int h = 0; h < highs; ++h)
+        high[h] = _mm_set1_epi8(firstHigh[size_t(h)]);
     for (; pos + 17 <= size; pos += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + 1));
+        // A byte of 0x80 and over after the first letter: rare enough to be followed up whatever it is.
         const __m128i next = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(b, caseBit), wantNext), _mm_cmplt_epi8(b, zero));
-        const __m128i hit =
-            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, caseBit), want), next), _mm_cmplt_epi8(a, zero));
+        __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, caseBit), want), next);
+        if (everyHigh)
+            hit = _mm_or_si128(hit, _mm_cmplt_epi8(a, zero));
+        for (int h = 0; h < highs; ++h)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(a, high[h]));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
         while (mask != 0) {
             if (at(pos + __builtin_ctz(mask)))
@@ -156,7 +228,7 @@ ExtendedMatcher::ExtendedMatcher(const SearchTable& table, const QStringList& bo
         if (std::none_of(parsed.begin(), parsed.end(), [](const ExtendedTerm& t) { return !t.excluded; }))
             continue; // nothing to find: the box counts as empty
         const FieldSpec& field = *table.boxes[size_t(i)].field;
-        Criterion c{i, field.offset, field.width, {}};
+        Criterion c{i, field.offset, field.width, {}, {}};
         for (const ExtendedTerm& p : parsed) {
             Term t{p.excluded, p.kind == ExtendedTerm::Kind::Phrase, {}, p.phrase};
             for (size_t w = 0; w < p.words.size() && int(m_keys.size()) < kMaxExtendedKeys; ++w) {
@@ -183,10 +255,13 @@ ExtendedMatcher::ExtendedMatcher(const SearchTable& table, const QStringList& bo
             const size_t kept = key.prefix
                                     ? key.text.size()
                                     : std::max<size_t>(2, key.text.size() - std::min<size_t>(4, key.text.size()));
-            c.starts.push_back(key.text.substr(0, std::min(kept, key.text.size())));
+            RawStart start{key.text.substr(0, std::min(kept, key.text.size())), {}};
+            const char first = start.text[0];
+            start.firstHigh = highBytes([&](std::string_view form) { return !form.empty() && form[0] == first; });
+            c.starts.push_back(std::move(start));
         }
         std::stable_sort(c.starts.begin(), c.starts.end(),
-                         [](const std::string& x, const std::string& y) { return x.size() > y.size(); });
+                         [](const RawStart& x, const RawStart& y) { return x.text.size() > y.text.size(); });
     }
     for (const Key& key : m_keys) {
         const auto* t = reinterpret_cast<const unsigned char*>(key.text.data());
@@ -284,8 +359,8 @@ bool ExtendedMatcher::matches(const char* card) const {
     for (const Criterion& c : m_criteria) {
         const int length = storedLength(card + c.offset, c.width);
         const auto* raw = reinterpret_cast<const unsigned char*>(card + c.offset);
-        for (const std::string& start : c.starts)
-            if (!mayHold(raw, length, start))
+        for (const RawStart& start : c.starts)
+            if (!mayHold(raw, length, start.text, start.firstHigh))
                 return false;
     }
     for (const Criterion& c : m_criteria) {

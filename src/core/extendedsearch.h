@@ -67,6 +67,12 @@ private:
         std::vector<int> keys; // Words: one key per word, in order
         std::string text;      // Phrase
     };
+    // A start to look for in the raw bytes, with the bytes of 0x80 and over whose folded form starts
+    // with its first letter.
+    struct RawStart {
+        std::string text;
+        std::string firstHigh;
+    };
     struct Criterion {
         int box;
         int offset;
@@ -75,7 +81,7 @@ private:
         // The start of the first word of every term to find (for a stem, the stem less its last four
         // letters, but at least two; for a prefix, the prefix): the raw field must hold each, folded,
         // before it is folded and split at all. Longest first.
-        std::vector<std::string> starts;
+        std::vector<RawStart> starts;
     };
     struct Key {
         std::string text; // the stem, or the prefix as typed

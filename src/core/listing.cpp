@@ -7,23 +7,42 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
 using text::lowerAZChar;
 using text::upperAZChar;
 
-// Appends a field fitted to a column, straight from the card's bytes: one byte is one character.
-void appendColumn(QString& line, const char* card, const FieldSpec& field, int width) {
+// From this many found cards on, a sort uses two cores.
+constexpr std::size_t kSplitSortFrom = 256;
+
+// The characters of the 256 bytes of Windows-1252.
+struct ByteChars {
+    char16_t of[256];
+    ByteChars() {
+        for (int b = 0; b < 256; ++b)
+            of[b] = cp1252::toChar(static_cast<unsigned char>(b)).unicode();
+    }
+};
+
+// Writes a field fitted to a column at `out`, straight from the card's bytes (one byte is one
+// character); returns the end of what was written.
+char16_t* putColumn(char16_t* out, const char* card, const FieldSpec& field, int width) {
+    static const ByteChars chars;
     const char* start = card + field.offset;
     const QByteArrayView stored = text::trimmedBytes(QByteArrayView(start, storedLength(start, field.width)));
     qsizetype take = stored.size();
     if (width != kTrimmedOnly && take > width)
         take = width;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(stored.data());
     for (qsizetype i = 0; i < take; ++i)
-        line.append(cp1252::toChar(static_cast<unsigned char>(stored[i])));
-    if (width != kTrimmedOnly && take < width)
-        line.append(QString(width - take, QLatin1Char(' ')));
+        *out++ = chars.of[bytes[i]];
+    if (width != kTrimmedOnly)
+        for (qsizetype i = take; i < width; ++i)
+            *out++ = u' ';
+    return out;
 }
 
 } // namespace
@@ -40,14 +59,22 @@ QString fitColumn(QStringView text, int width) {
 }
 
 QString listingLine(const SearchTable& table, const char* card) {
-    QString line;
-    line.reserve(160);
+    // Written into a scratch buffer of the thread, then copied once into a string of its exact size: a
+    // long result keeps many lines, and none of them holds more than its text.
+    thread_local std::vector<char16_t> scratch;
+    size_t most = 0;
+    for (const ListingColumn& column : table.listing)
+        most += std::strlen(column.label) + size_t(column.width == kTrimmedOnly ? column.field->width : column.width);
+    if (scratch.size() < most)
+        scratch.resize(most);
+    char16_t* const begin = scratch.data();
+    char16_t* out = begin;
     for (const ListingColumn& column : table.listing) {
-        line.append(QLatin1String(column.label));
-        appendColumn(line, card, *column.field, column.width);
+        for (const char* l = column.label; *l; ++l)
+            *out++ = char16_t(static_cast<unsigned char>(*l));
+        out = putColumn(out, card, *column.field, column.width);
     }
-    line.squeeze(); // a long result keeps many lines: none of them holds more than its text
-    return line;
+    return QString(reinterpret_cast<const QChar*>(begin), out - begin);
 }
 
 int compareListing(QStringView a, QStringView b) {
@@ -68,29 +95,43 @@ int compareListing(QStringView a, QStringView b) {
 }
 
 void sortListing(std::vector<FoundCard>& found) {
-    // Sorted as keys, not as cards: each line's first eight code units, A-Z folded, packed in two
-    // integers that settle most comparisons, then the whole line, then the file order; the cards are
-    // moved once, into their places, at the end.
+    // Sorted as keys, not as cards: each line's first twelve code units, A-Z folded, packed in three
+    // integers that settle most comparisons, then the whole line, then the file order (so no two keys
+    // are equal); the cards are moved once, into their places, at the end. A long list is keyed and
+    // sorted in two halves at once, on two cores, and the halves merged.
+    constexpr int kHeadUnits = 12;
     struct Entry {
-        std::uint64_t head[2];
+        std::uint64_t head[kHeadUnits / 4];
         std::uint32_t index;
     };
-    std::vector<Entry> order(found.size());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const QString& line = found[i].line;
-        Entry& e = order[i];
-        e.index = std::uint32_t(i);
-        for (qsizetype c = 0; c < 8; ++c)
-            e.head[c / 4] = e.head[c / 4] << 16 | (c < line.size() ? upperAZChar(line.utf16()[c]) : 0u);
-    }
-    std::sort(order.begin(), order.end(), [&](const Entry& x, const Entry& y) {
-        if (x.head[0] != y.head[0])
-            return x.head[0] < y.head[0];
-        if (x.head[1] != y.head[1])
-            return x.head[1] < y.head[1];
+    const auto less = [&](const Entry& x, const Entry& y) {
+        for (int h = 0; h < kHeadUnits / 4; ++h)
+            if (x.head[h] != y.head[h])
+                return x.head[h] < y.head[h];
         const int c = compareListing(found[x.index].line, found[y.index].line);
         return c != 0 ? c < 0 : x.index < y.index;
-    });
+    };
+    std::vector<Entry> order(found.size());
+    const auto keyAndSort = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const auto* line = reinterpret_cast<const char16_t*>(found[i].line.utf16());
+            const qsizetype size = found[i].line.size();
+            Entry& e = order[i];
+            e.index = std::uint32_t(i);
+            for (qsizetype c = 0; c < kHeadUnits; ++c)
+                e.head[c / 4] = e.head[c / 4] << 16 | (c < size ? upperAZChar(line[c]) : 0u);
+        }
+        std::sort(order.begin() + std::ptrdiff_t(from), order.begin() + std::ptrdiff_t(to), less);
+    };
+    const std::size_t half = found.size() / 2;
+    if (found.size() >= kSplitSortFrom) {
+        std::thread second(keyAndSort, half, found.size());
+        keyAndSort(0, half);
+        second.join();
+        std::inplace_merge(order.begin(), order.begin() + std::ptrdiff_t(half), order.end(), less);
+    } else {
+        keyAndSort(0, found.size());
+    }
     std::vector<FoundCard> sorted;
     sorted.reserve(found.size());
     for (const Entry& e : order)

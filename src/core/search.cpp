@@ -17,10 +17,15 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
+#include <type_traits>
 #include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -44,6 +49,42 @@ inline bool equalFolded(const unsigned char* text, const unsigned char* key, qsi
     return true;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FOLIARIUM_AVX2_SEARCH 1
+// FoldedKey::foundIn's candidate loop on 32 start positions at a time, for the processors that have
+// AVX2 (asked once at run time): from `pos` on while a whole 32 bytes and the key's last byte fit,
+// leaving `pos` where it stopped.
+__attribute__((target("avx2"))) bool foundAvx2(const unsigned char* text, qsizetype size, const unsigned char* key,
+                                               qsizetype k, qsizetype& pos) {
+    const unsigned char first = key[0];
+    const unsigned char last = key[k - 1];
+    const qsizetype middle = k > 2 ? k - 2 : 0;
+    const __m256i firstByte = _mm256_set1_epi8(static_cast<char>(first));
+    const __m256i lastByte = _mm256_set1_epi8(static_cast<char>(last));
+    const __m256i firstCase = _mm256_set1_epi8(isLowerAZ(first) ? 0x20 : 0);
+    const __m256i lastCase = _mm256_set1_epi8(isLowerAZ(last) ? 0x20 : 0);
+    for (; pos + 31 + k <= size; pos += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + pos));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + pos + k - 1));
+        const __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstCase), firstByte),
+                                             _mm256_cmpeq_epi8(_mm256_or_si256(b, lastCase), lastByte));
+        unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(mask);
+            if (equalFolded(text + pos + bit + 1, key + 1, middle))
+                return true;
+            mask &= mask - 1;
+        }
+    }
+    return false;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 } // namespace
 
 FoldedKey::FoldedKey(QByteArray folded) : m_key(std::move(folded)) {}
@@ -60,6 +101,10 @@ bool FoldedKey::foundIn(const char* bytes, qsizetype size) const {
     const unsigned char last = key[k - 1];
     const qsizetype middle = k > 2 ? k - 2 : 0;
     qsizetype pos = 0;
+#ifdef FOLIARIUM_AVX2_SEARCH
+    if (hasAvx2() && foundAvx2(text, size, key, k, pos))
+        return true;
+#endif
 #ifdef __SSE2__
     // Sixteen start positions at a time: a position is a candidate when both its first and its last
     // byte match the key's, a letter in either case (b | 0x20 equals a small letter only for that
@@ -122,8 +167,48 @@ bool CardMatcher::matches(const char* card) const {
     return true;
 }
 
-bool scanCards(const QString& path, const CardLayout& layout,
-               const std::function<void(const char* card, qint64 number)>& visit, OpenMode mode, QString* error) {
+namespace {
+
+// Reads cards [from, to) (0-based) of the open archive `fd` in blocks through a buffer of its own and
+// hands each to `visit`. `*reached` ends as the number of cards read from `from` on; false with errno
+// in `*failure` when a read fails. A short read (the file was shortened meanwhile) ends the run.
+bool readRun(int fd, const CardLayout& layout, qint64 from, qint64 to, const CardVisitor& visit, qint64* reached,
+             int* failure) {
+    const qint64 cardsPerBlock = std::max<qint64>(1, kBlockBytes / layout.size);
+    const qint64 blockBytes = cardsPerBlock * layout.size;
+    std::unique_ptr<char[]> buffer(new char[size_t(blockBytes)]);
+    qint64 done = from;
+    *reached = 0;
+    while (done < to) {
+        const qint64 want = std::min(cardsPerBlock, to - done) * layout.size;
+        const qint64 got = io::readAt(fd, buffer.get(), want, done * layout.size);
+        if (got < 0) {
+            *failure = errno;
+            return false;
+        }
+        const qint64 whole = got / layout.size;
+        for (qint64 i = 0; i < whole; ++i)
+            visit(buffer.get() + i * layout.size, done + i + 1);
+        done += whole;
+        *reached = done - from;
+        if (got < want)
+            break; // the file was shortened meanwhile: its last whole card has been read
+    }
+    return true;
+}
+
+} // namespace
+
+bool scanCards(const QString& path, const CardLayout& layout, const CardVisitor& visit, OpenMode mode, QString* error) {
+    qint64 lastCard = 0;
+    return scanCardsInParts(
+        path, layout, 1, [&](int) { return visit; }, &lastCard, mode, error);
+}
+
+bool scanCardsInParts(const QString& path, const CardLayout& layout, int parts,
+                      const std::function<CardVisitor(int part)>& makeVisitor, qint64* lastCard, OpenMode mode,
+                      QString* error) {
+    *lastCard = 0;
     RecordFile file;
     if (!file.open(path, layout.size, mode, error))
         return false;
@@ -132,45 +217,87 @@ bool scanCards(const QString& path, const CardLayout& layout,
     if (cards <= 0)
         return cards == 0;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    const qint64 cardsPerBlock = std::max<qint64>(1, kBlockBytes / layout.size);
-    const qint64 blockBytes = cardsPerBlock * layout.size;
-    std::unique_ptr<char[]> buffer(new char[size_t(blockBytes)]);
-    qint64 done = 0;
-    while (done < cards) {
-        const qint64 want = std::min(cardsPerBlock, cards - done) * layout.size;
-        const qint64 got = io::readAt(fd, buffer.get(), want, done * layout.size);
-        if (got < 0) {
+    parts = int(std::clamp<qint64>(parts, 1, cards));
+    struct Run {
+        qint64 from;
+        qint64 to;
+        qint64 reached = 0;
+        int failure = 0;
+        bool read = true;
+    };
+    std::vector<Run> runs;
+    for (int p = 0; p < parts; ++p)
+        runs.push_back({cards * p / parts, cards * (p + 1) / parts});
+    const auto readPart = [&](int p) {
+        Run& r = runs[size_t(p)];
+        r.read = readRun(fd, layout, r.from, r.to, makeVisitor(p), &r.reached, &r.failure);
+    };
+    std::vector<std::thread> threads;
+    for (int p = 1; p < parts; ++p)
+        threads.emplace_back(readPart, p);
+    readPart(0);
+    for (std::thread& t : threads)
+        t.join();
+    // The cards count up to the first part that failed or ended short: a later part may have read
+    // cards beyond the end of a file shortened meanwhile, or after a failure.
+    for (const Run& r : runs) {
+        *lastCard = r.from + r.reached;
+        if (!r.read) {
             if (error)
-                *error = io::failureText(path, "read failed", errno);
+                *error = io::failureText(path, "read failed", r.failure);
             return false;
         }
-        const qint64 whole = got / layout.size;
-        for (qint64 i = 0; i < whole; ++i)
-            visit(buffer.get() + i * layout.size, done + i + 1);
-        done += whole;
-        if (got < want)
-            break; // the file was shortened meanwhile: its last whole card has been read
+        if (r.from + r.reached < r.to)
+            break;
     }
     return true;
 }
 
 namespace {
 
+// A search reads the archive in this many parts at once, each on a core of its own.
+constexpr int kScanParts = 2;
+
+// The found cards of one part of a scan, each built in the part's thread with a matcher (and an
+// excerpt maker) of its own: the extended rule keeps the scratch of the card it matches.
 template <typename Matcher>
-bool findWith(const Matcher& matcher, const QString& path, const SearchTable& table, std::vector<FoundCard>& found,
-              OpenMode mode, QString* error, const HitExcerpts* excerpts = nullptr) {
+bool findWith(const Matcher& matcher, const QString& path, const SearchTable& table, const QStringList& boxTexts,
+              SearchRule rule, std::optional<ExcerptFields> excerpts, std::vector<FoundCard>& found, OpenMode mode,
+              QString* error) {
     found.clear();
     if (matcher.findsNothing()) {
         RecordFile file; // the archive is still opened (and made) as by any search
         return file.open(path, table.layout->size, mode, error);
     }
-    return scanCards(
-        path, *table.layout,
-        [&](const char* card, qint64 number) {
-            if (matcher.matches(card))
-                found.push_back({listingLine(table, card), number, excerpts ? excerpts->of(card) : QString()});
+    std::vector<std::vector<FoundCard>> ofPart(kScanParts);
+    qint64 lastCard = 0;
+    const bool read = scanCardsInParts(
+        path, *table.layout, kScanParts,
+        [&](int part) -> CardVisitor {
+            std::shared_ptr<const Matcher> own;
+            if constexpr (!std::is_same_v<Matcher, CardMatcher>) // the specified rule keeps no scratch
+                if (part > 0)
+                    own = std::make_shared<Matcher>(table, boxTexts);
+            const Matcher* use = own ? own.get() : &matcher;
+            std::shared_ptr<const HitExcerpts> hits;
+            if (excerpts)
+                hits = std::make_shared<HitExcerpts>(table, boxTexts, rule, *excerpts);
+            std::vector<FoundCard>* out = &ofPart[size_t(part)];
+            return [own, use, hits, out, &table](const char* card, qint64 number) {
+                if (use->matches(card))
+                    out->push_back({listingLine(table, card), number, hits ? hits->of(card) : QString()});
+            };
         },
-        mode, error);
+        &lastCard, mode, error);
+    size_t total = 0;
+    for (const std::vector<FoundCard>& part : ofPart)
+        total += part.size();
+    found.reserve(total);
+    for (std::vector<FoundCard>& part : ofPart)
+        for (FoundCard& f : part)
+            if (f.number <= lastCard)
+                found.push_back(std::move(f));
+    return read;
 }
 
 } // namespace
@@ -184,8 +311,9 @@ int filledBoxes(const SearchTable& table, const QStringList& boxTexts, SearchRul
 bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
                std::vector<FoundCard>& found, OpenMode mode, QString* error) {
     if (rule == SearchRule::Extended)
-        return findWith(ExtendedMatcher(table, boxTexts), path, table, found, mode, error);
-    return findWith(CardMatcher(table, boxTexts), path, table, found, mode, error);
+        return findWith(ExtendedMatcher(table, boxTexts), path, table, boxTexts, rule, std::nullopt, found, mode,
+                        error);
+    return findWith(CardMatcher(table, boxTexts), path, table, boxTexts, rule, std::nullopt, found, mode, error);
 }
 
 bool findCards(const QString& path, const SearchTable& table, const QStringList& boxTexts,
@@ -195,10 +323,9 @@ bool findCards(const QString& path, const SearchTable& table, const QStringList&
 
 bool findCardsWithExcerpts(const QString& path, const SearchTable& table, const QStringList& boxTexts, SearchRule rule,
                            ExcerptFields fields, std::vector<FoundCard>& found, OpenMode mode, QString* error) {
-    const HitExcerpts excerpts(table, boxTexts, rule, fields);
     if (rule == SearchRule::Extended)
-        return findWith(ExtendedMatcher(table, boxTexts), path, table, found, mode, error, &excerpts);
-    return findWith(CardMatcher(table, boxTexts), path, table, found, mode, error, &excerpts);
+        return findWith(ExtendedMatcher(table, boxTexts), path, table, boxTexts, rule, fields, found, mode, error);
+    return findWith(CardMatcher(table, boxTexts), path, table, boxTexts, rule, fields, found, mode, error);
 }
 
 struct HitExcerpts::Impl {

@@ -66,9 +66,20 @@ struct FoundCard {
 // archive is created empty) and closed on return; an incomplete tail is never read.
 // With OpenMode::ReadExisting the archive is only read, and a missing one is an error.
 // False when the file cannot be opened or read (the cards before the failure have been visited).
-bool scanCards(const QString& path, const CardLayout& layout,
-               const std::function<void(const char* card, qint64 number)>& visit,
+using CardVisitor = std::function<void(const char* card, qint64 number)>;
+bool scanCards(const QString& path, const CardLayout& layout, const CardVisitor& visit,
                OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
+
+// scanCards in `parts` runs of whole cards at once (fewer when the archive has fewer cards), each run
+// read on a thread of its own through a buffer of its own: run p, the p-th of equal shares of the
+// cards in file order, goes to the visitor that makeVisitor(p) returns, which is called on that
+// run's thread (run 0 on the caller's). `*lastCard` ends as the number of the last card of the
+// unbroken stretch read from the start: a run that ends short (the file was shortened meanwhile) or
+// fails ends it, and whatever a later run visited is to be dropped. False when the file cannot be
+// opened or a run before that end could not be read (the cause in `error`).
+bool scanCardsInParts(const QString& path, const CardLayout& layout, int parts,
+                      const std::function<CardVisitor(int part)>& makeVisitor, qint64* lastCard,
+                      OpenMode mode = OpenMode::CreateMissing, QString* error = nullptr);
 
 // Which rule compares the boxes with the cards: the one every window starts with (a box's text found
 // as typed, only A-Z folded) or the extended one of extendedsearch.h (accents, any word order, word

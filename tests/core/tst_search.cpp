@@ -12,6 +12,7 @@
 #include "support/testfiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
@@ -130,6 +131,7 @@ private slots:
     void sortKeepsFileOrderOfEqualLines();
     void scanFindsCardsAcrossBlocks();
     void scanIgnoresIncompleteTail();
+    void splitScanOfShortenedArchive();
     void scanOfMissingArchiveCreatesIt();
     void scanFailures_data();
     void scanFailures();
@@ -778,6 +780,44 @@ void TestSearch::scanIgnoresIncompleteTail() {
     QVERIFY(found[0].line.startsWith(u"Verga   "_qs));
     QVERIFY(foundIn(path, kTrovaAutori, {"", "", "", "", "", "catania"}).size() == 1);
     QCOMPARE(QFileInfo(path).size(), bytes.size()); // only read
+}
+
+void TestSearch::splitScanOfShortenedArchive() {
+    // Another workstation shortens the archive while its two halves are read at once, to a piece of a
+    // card in the first half's second block: the unbroken stretch ends at the shortened file's last
+    // whole card, whatever the second half read, and the first half saw every card up to it in order.
+    const QString path = m_dir.filePath("2021.art");
+    const qint64 perBlock = (1 << 20) / kArticolo.size;
+    const qint64 cards = 6 * perBlock;
+    QByteArray bytes;
+    for (qint64 n = 1; n <= cards; ++n)
+        bytes += testcards::rawCard(kArticolo, {field("Titolo", QStringLiteral("Articolo %1").arg(n))});
+    QVERIFY(writeFile(path, bytes));
+    const qint64 keep = perBlock + perBlock / 2;
+
+    std::vector<QList<qint64>> seen(2);
+    qint64 lastCard = -1;
+    QString error;
+    const bool read = scanCardsInParts(
+        path, kArticolo, 2,
+        [&](int part) -> CardVisitor {
+            return [&, part](const char* card, qint64 number) {
+                if (part == 0 && number == 1)
+                    QFile::resize(path, keep * kArticolo.size + 100);
+                if (fieldText(card, testcards::fieldOf(kArticolo, u"Titolo"_qs)) ==
+                    QStringLiteral("Articolo %1").arg(number))
+                    seen[size_t(part)].append(number);
+            };
+        },
+        &lastCard, OpenMode::ReadExisting, &error);
+    QVERIFY2(read, qPrintable(error));
+    QCOMPARE(lastCard, keep);
+    QList<qint64> expected;
+    for (qint64 n = 1; n <= keep; ++n)
+        expected.append(n);
+    QCOMPARE(seen[0], expected);
+    for (qint64 n : seen[1])
+        QVERIFY(n > cards / 2);
 }
 
 void TestSearch::scanOfMissingArchiveCreatesIt() {
