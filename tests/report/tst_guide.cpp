@@ -61,6 +61,7 @@ void TestGuide::namesEveryWindow_data() {
         {"TfrmGuida", "Guida all'utilizzo del software"},
         {"TfrmInfo", "Informazioni su Foliarium"},
         {"TfrmSplash", "riconoscimenti"},
+        {"TfrmVersioni", "Versioni precedenti della scheda"},
     };
     for (const auto& w : windows)
         QTest::newRow(w[0]) << QString::fromLatin1(w[0]) << QString::fromUtf8(w[1]);
