@@ -2,6 +2,7 @@
 
 #include "cardlayout.h"
 #include "codepage.h"
+#include "cpufeatures.h"
 #include "text.h"
 #include "wordfold.h"
 
@@ -57,8 +58,7 @@ bool foldedStartsAt(const unsigned char* text, int size, int i, const std::strin
     return matched == start.size();
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define FOLIARIUM_AVX2_SEARCH 1
+#ifdef FOLIARIUM_AVX2_SEARCH
 // mayHold's candidate loop on 32 positions at a time, for the processors that have AVX2 (asked once
 // at run time): from `pos` on while 33 bytes fit, leaving `pos` where it stopped.
 __attribute__((target("avx2"))) bool mayHoldAvx2(const unsigned char* text, int size, const std::string& start,
@@ -92,10 +92,6 @@ __attribute__((target("avx2"))) bool mayHoldAvx2(const unsigned char* text, int 
     return false;
 }
 
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 // True when the raw bytes, folded, may hold `start` (two letters or more) beginning at the first
@@ -105,7 +101,7 @@ bool mayHold(const unsigned char* text, int size, const std::string& start, cons
     const auto at = [&](int i) { return foldedStartsAt(text, size, i, start); };
     int pos = 0;
 #ifdef FOLIARIUM_AVX2_SEARCH
-    if (hasAvx2() && mayHoldAvx2(text, size, start, firstHigh, pos))
+    if (cpu::hasAvx2() && mayHoldAvx2(text, size, start, firstHigh, pos))
         return true;
 #endif
 #ifdef __SSE2__

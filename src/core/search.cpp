@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include "codepage.h"
+#include "cpufeatures.h"
 #include "extendedsearch.h"
 #include "io.h"
 #include "listing.h"
@@ -49,8 +50,7 @@ inline bool equalFolded(const unsigned char* text, const unsigned char* key, qsi
     return true;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define FOLIARIUM_AVX2_SEARCH 1
+#ifdef FOLIARIUM_AVX2_SEARCH
 // FoldedKey::foundIn's candidate loop on 32 start positions at a time, for the processors that have
 // AVX2 (asked once at run time): from `pos` on while a whole 32 bytes and the key's last byte fit,
 // leaving `pos` where it stopped.
@@ -79,10 +79,6 @@ __attribute__((target("avx2"))) bool foundAvx2(const unsigned char* text, qsizet
     return false;
 }
 
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 } // namespace
@@ -102,7 +98,7 @@ bool FoldedKey::foundIn(const char* bytes, qsizetype size) const {
     const qsizetype middle = k > 2 ? k - 2 : 0;
     qsizetype pos = 0;
 #ifdef FOLIARIUM_AVX2_SEARCH
-    if (hasAvx2() && foundAvx2(text, size, key, k, pos))
+    if (cpu::hasAvx2() && foundAvx2(text, size, key, k, pos))
         return true;
 #endif
 #ifdef __SSE2__

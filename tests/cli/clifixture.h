@@ -12,8 +12,21 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
+#include <QString>
+#include <QStringList>
 
 namespace clitest {
+
+inline const QString kPassword = QStringLiteral("varcodiprovaok"); // the store in data/unins000.dll
+
+// What one run of the tool gave: its exit status and its two outputs.
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+    QStringList errLines() const { return QString::fromUtf8(err).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    QStringList outLines() const { return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
 
 using testcards::rawCard;
 

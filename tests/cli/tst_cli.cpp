@@ -34,16 +34,6 @@ using namespace clitest;
 
 namespace {
 
-const QString kPassword = QStringLiteral("varcodiprovaok");
-
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-    QStringList errLines() const { return QString::fromUtf8(err).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-    QStringList outLines() const { return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-};
-
 Run runProgram(const QString& program, const QStringList& args, const QByteArray& input = {}) {
     QProcess p;
     p.start(program, args);
@@ -1004,8 +994,8 @@ void TestCli::exportCitationsOverYears() {
     writeFile(file("2025.art"), rawCard(kArticolo, {{"Titolo", "Fuori"}}));
     writeFile(file("Testate.pro"), rawCard(kTestata, {{"Testata", "Panorama"}, {"Tipologia", "Rivista"}}));
 
-    Run r = cli({QStringLiteral("export"), QStringLiteral("2022-2024"), QStringLiteral("--format"),
-                 QStringLiteral("csljson")});
+    Run r = cli(
+        {QStringLiteral("export"), QStringLiteral("2022-2024"), QStringLiteral("--format"), QStringLiteral("csljson")});
     QCOMPARE(r.status, 0);
     QVERIFY(r.err.isEmpty());
     const QJsonArray items = QJsonDocument::fromJson(r.out).array();
@@ -1023,8 +1013,8 @@ void TestCli::exportCitationsOverYears() {
     QCOMPARE(items[2].toObject().value("note").toString(), QStringLiteral("Data di pubblicazione: 03/2024"));
 
     const QString ris = m_outside->filePath(QStringLiteral("a.ris"));
-    r = cli({QStringLiteral("export"), QStringLiteral("anni"), QStringLiteral("--format=RIS"), QStringLiteral("--output"),
-             ris});
+    r = cli({QStringLiteral("export"), QStringLiteral("anni"), QStringLiteral("--format=RIS"),
+             QStringLiteral("--output"), ris});
     QCOMPARE(r.status, 0);
     const QByteArray risText = readFile(ris);
     QCOMPARE(risText.count("ER  - \r\n"), 4);
@@ -1075,12 +1065,12 @@ void TestCli::errorsAreOneLine_data() {
         << QStringList{"export", "autori", "--format=json", "--output", "{folder}/unins000.dll"} << 4
         << "{folder}/unins000.dll è un file del programma";
     QTest::newRow("export without format") << QStringList{"export", "autori"} << 3 << "manca --format";
-    QTest::newRow("citations of authors") << QStringList{"export", "autori", "--format=ris"} << 3
-                                          << "--format ris vale per gli articoli";
+    QTest::newRow("citations of authors")
+        << QStringList{"export", "autori", "--format=ris"} << 3 << "--format ris vale per gli articoli";
     QTest::newRow("years as CSV") << QStringList{"export", "anni", "--format=csv"} << 3
                                   << "anni vale solo con --format ris, csljson o bibtex";
-    QTest::newRow("citations of no year") << QStringList{"export", "2019-2020", "--format=bibtex"} << 4
-                                          << "nessun archivio annuale dal 2019 al 2020";
+    QTest::newRow("citations of no year")
+        << QStringList{"export", "2019-2020", "--format=bibtex"} << 4 << "nessun archivio annuale dal 2019 al 2020";
     QTest::newRow("citations over a folder in a year's place")
         << QStringList{"export", "2020-2024", "--format=csljson"} << 4 << "al posto dell'archivio {folder}/2024.art";
     QTest::newRow("option of another command") << QStringList{"check", "--json"} << 3 << "--json vale solo";

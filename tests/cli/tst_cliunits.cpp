@@ -29,14 +29,6 @@ using namespace clitest;
 
 namespace {
 
-const QString kPassword = QStringLiteral("varcodiprovaok");
-
-struct Ran {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 mode_t modeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
@@ -69,7 +61,7 @@ private slots:
     void backupFailureLeavesNoBackup();
 
 private:
-    Ran run(const QStringList& args, bool terminal = false);
+    Run run(const QStringList& args, bool terminal = false);
     QString file(const QString& name) const { return m_dir->filePath(name); }
     QString outside(const QString& name) const { return m_outside->filePath(name); }
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -83,11 +75,11 @@ void TestCliUnits::init() {
     QVERIFY(QFile::copy(QStringLiteral(FOLIARIUM_SOURCE_DIR "/data/unins000.dll"), file("unins000.dll")));
 }
 
-Ran TestCliUnits::run(const QStringList& args, bool terminal) {
+Run TestCliUnits::run(const QStringList& args, bool terminal) {
     cli::BufferSink out(terminal);
     cli::BufferSink err;
     cli::Console console{out, err, -1, [](const QString&) { return std::optional<QString>(kPassword); }};
-    Ran r;
+    Run r;
     r.status = cli::run(QStringList{QStringLiteral("foliarium-cli"), QStringLiteral("--folder"), m_dir->path()} + args,
                         console);
     r.out = out.bytes();
@@ -252,7 +244,7 @@ void TestCliUnits::cardTextEscapedOnTerminal() {
     // 0x81 is undefined in Windows-1252: it reads as the C1 code U+0081.
     QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Verga\x1b]0;titolo\x07\x1b[2J"},
                                                             {"Biografia", "uno\x1b[31m\r\ndue\x08\x7f\x81"}})));
-    const Ran onTerminal = run(args, true);
+    const Run onTerminal = run(args, true);
     QCOMPARE(onTerminal.status, 0);
     const QString shown = QString::fromUtf8(onTerminal.out);
     QVERIFY2(shown.contains(expected), qPrintable(shown));
@@ -261,7 +253,7 @@ void TestCliUnits::cardTextEscapedOnTerminal() {
                      c > QChar(0x9f),
                  qPrintable(QString::number(c.unicode(), 16)));
     // A pipe or a file gets the card's text as it stands.
-    const Ran piped = run(args, false);
+    const Run piped = run(args, false);
     QCOMPARE(piped.status, 0);
     QVERIFY(piped.out.contains("Verga\x1b]0;titolo\x07\x1b[2J"));
 }
@@ -291,7 +283,7 @@ void TestCliUnits::checkClosingLine() {
         QVERIFY(writeFile(file(name),
                           rawCard(layout, testcards::RawFields{}) + (tail ? QByteArray(7, 'x') : QByteArray())));
     }
-    const Ran r = run({QStringLiteral("check")});
+    const Run r = run({QStringLiteral("check")});
     QCOMPARE(r.status, status);
     const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.last(), closing);
@@ -322,7 +314,7 @@ void TestCliUnits::linkInArchivePlaceNotFollowed() {
     QVERIFY(writeFile(target, rawCard(kAutore, {{"Autore", "fuori"}})));
     QVERIFY(QFile::link(target, file("Autori.pro")));
     message.replace(QStringLiteral("{folder}"), m_dir->path()).replace(QStringLiteral("{target}"), target);
-    const Ran r = run(args);
+    const Run r = run(args);
     QCOMPARE(r.status, status);
     QVERIFY2(QString::fromUtf8(status == 1 ? r.out : r.err).contains(message), (r.out + r.err).constData());
     QVERIFY(!r.out.contains("fuori"));
@@ -344,7 +336,7 @@ void TestCliUnits::journalLinkNotFollowed() {
     const QByteArray elsewhere("not a journal, and not to be touched");
     QVERIFY(writeFile(target, elsewhere));
     QVERIFY(QFile::link(target, file("Autori.pro.storia")));
-    const Ran r = run(args);
+    const Run r = run(args);
     QCOMPARE(r.status, 4);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.startsWith("foliarium-cli: impossibile ") && r.err.contains("Autori.pro.storia") &&
@@ -392,7 +384,7 @@ void TestCliUnits::outputRefused() {
     const QStringList before = folderState(m_dir->path());
     const QStringList outsideBefore = folderState(m_outside->path());
 
-    const Ran r = run({QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format"),
+    const Run r = run({QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format"),
                        QStringLiteral("csv"), QStringLiteral("--output"), output});
     QCOMPARE(r.status, 4);
     QVERIFY(r.out.isEmpty());
@@ -406,7 +398,7 @@ void TestCliUnits::outputNeverExecutable() {
     const QString target = outside(QStringLiteral("script"));
     QVERIFY(writeFile(target, "#!/bin/sh\n"));
     QVERIFY(::chmod(QFile::encodeName(target).constData(), 0755) == 0);
-    const Ran r = run({QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format"),
+    const Run r = run({QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format"),
                        QStringLiteral("csv"), QStringLiteral("--output"), target});
     QCOMPARE(r.status, 0);
     QVERIFY(readFile(target).startsWith("Numero,"));
@@ -427,7 +419,7 @@ void TestCliUnits::outputWriteFailureGivesSystemCause() {
     struct rlimit limited = saved;
     limited.rlim_cur = 4096;
     QVERIFY(::setrlimit(RLIMIT_FSIZE, &limited) == 0);
-    const Ran r = run({QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format"),
+    const Run r = run({QStringLiteral("export"), QStringLiteral("autori"), QStringLiteral("--format"),
                        QStringLiteral("csv"), QStringLiteral("--output"), target});
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
@@ -456,7 +448,7 @@ void TestCliUnits::searchOverYears() {
         return lines;
     };
 
-    Ran r = run({"search", "--extended", "anni", "testo=draghi governo"});
+    Run r = run({"search", "--extended", "anni", "testo=draghi governo"});
     QCOMPARE(r.status, 0);
     QCOMPARE(titles(r.out), (QStringList{"2023 Media", "2025 Alfa", "2025 Zeta"}));
     QVERIFY2(r.err.startsWith("foliarium-cli: impossibile leggere l'archivio 2022.art ("), r.err.constData());
@@ -512,7 +504,7 @@ void TestCliUnits::backupFailureLeavesNoBackup() {
     plan.writeBytesAllowed = writeBytes;
     plan.failFlush = failFlush;
     io::injectFaults(plan);
-    const Ran r = run({"backup", dest, "--keep", "1"});
+    const Run r = run({"backup", dest, "--keep", "1"});
     io::clearFaults();
     QCOMPARE(r.status, 4);
     QVERIFY(r.out.isEmpty());
