@@ -40,8 +40,8 @@ QStringList SearchWindow::instructions(SearchRule rule, bool wordForms) {
                                "trovare e premere il pulsante Cerca."),
                 QStringLiteral("Lasciare in bianco tutti gli altri campi."),
                 QStringLiteral("Per ogni ricerca è possibile utilizzare uno o più campi contemporaneamente.")};
-    return {QStringLiteral("Ricerca estesa: ogni campo trova le schede che contengono tutte le sue parole, in "
-                           "qualsiasi ordine, senza badare ad accenti e maiuscole."),
+    return {QStringLiteral("Ricerca estesa: tutte le parole di un campo, in qualsiasi ordine, senza badare ad accenti "
+                           "e maiuscole."),
             wordForms ? QStringLiteral("Ogni parola trova anche le sue forme (governo, governi); una parola seguita "
                                        "da * trova le parole che iniziano così.")
                       : QStringLiteral("Le forme delle parole non sono disponibili; una parola seguita da * trova "

@@ -362,6 +362,12 @@ void TestSearch::extendedSearchRemembered() {
     QCOMPARE(first.find<QLabel>("lblRigo06")->text(), rule[2]);
     QVERIFY(rule[0].contains(QStringLiteral("qualsiasi ordine")));
     QVERIFY(rule[1].contains(QStringLiteral("governo, governi")));
+    // Each line is read whole: none runs past the edge of its label.
+    for (const char* name : {"lblRigo04", "lblRigo05", "lblRigo06"}) {
+        const QLabel* line = first.find<QLabel>(name);
+        QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width(),
+                 qPrintable(line->text()));
+    }
     QTest::mouseClick(first.find("btnAnnulla"), Qt::LeftButton);
 
     // The next window of any archive opens with it on, and so does the next start: the choice is in
