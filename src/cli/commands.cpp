@@ -9,7 +9,7 @@ namespace {
 // In the order --help lists them.
 const Command* const kCommands[] = {
     &kCheckCommand,  &kSearchCommand,         &kShowCommand,   &kHistoryCommand,
-    &kExportCommand, &kCompactHistoryCommand, &kBackupCommand, &kDuplicatesCommand,
+    &kExportCommand, &kCompactHistoryCommand, &kBackupCommand, &kDuplicatesCommand, &kOcrCommand,
 };
 
 } // namespace
