@@ -1,8 +1,8 @@
 #include "ocr.h"
 
 #include <QDir>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -90,8 +90,8 @@ QString tidied(const QString& raw) {
             current.clear();
         } else if (current.isEmpty()) {
             current = line;
-        } else if (current.size() >= 2 && current.endsWith(QLatin1Char('-')) && current[current.size() - 2].isLetter() &&
-                   line[0].isLower()) {
+        } else if (current.size() >= 2 && current.endsWith(QLatin1Char('-')) &&
+                   current[current.size() - 2].isLetter() && line[0].isLower()) {
             current.chop(1); // "cit-" and "tà" are one word
             current += line;
         } else {

@@ -46,8 +46,7 @@ const QString TfrmAllegaCartella::kReadFailure =
 const QString TfrmAllegaCartella::kNothingRead =
     QStringLiteral("Nel file \"%1\" non è stato trovato alcun testo da leggere.");
 const QString TfrmAllegaCartella::kReadProgress = QStringLiteral("Lettura del testo di \"%1\" in corso...");
-const QString TfrmAllegaCartella::kReadPage =
-    QStringLiteral("Lettura del testo di \"%1\": pagina %2 di %3...");
+const QString TfrmAllegaCartella::kReadPage = QStringLiteral("Lettura del testo di \"%1\": pagina %2 di %3...");
 
 namespace {
 
@@ -160,9 +159,9 @@ TfrmAllegaCartella::TfrmAllegaCartella(QWidget* owner)
         chain(s.apri);
         chain(s.desc);
     }
-    chain(m_leggi);
     chain(applica);
     chain(annulla);
+    chain(m_leggi); // the articles' own command comes last
 }
 
 QPushButton* TfrmAllegaCartella::addButton(QWidget* parent, const QString& name, const QString& caption,
@@ -382,9 +381,10 @@ void TfrmAllegaCartella::cmdLeggiTestoClick() {
     m_menuLeggi->setObjectName(QStringLiteral("mnuLeggiTesto"));
     m_menuLeggi->setAccessibleName(QStringLiteral("File allegato da leggere"));
     for (int slot : readable) {
-        QAction* action = m_menuLeggi->addAction(QStringLiteral("&%1 - %2 file: %3")
-                                                     .arg(slot + 1)
-                                                     .arg(ordinal(slot), text::trimmed(m_slots[size_t(slot)].file->text())));
+        QAction* action =
+            m_menuLeggi->addAction(QStringLiteral("&%1 - %2 file: %3")
+                                       .arg(slot + 1)
+                                       .arg(ordinal(slot), text::trimmed(m_slots[size_t(slot)].file->text())));
         action->setObjectName(numbered("actLeggi", slot + 1));
         connect(action, &QAction::triggered, this, [this, slot] { leggiTesto(slot); });
     }
@@ -454,12 +454,12 @@ void TfrmAllegaCartella::readingFinished(bool ok) {
     auto* editor = qobject_cast<RecordEditor*>(longLived().bibliografie);
     if (!editor)
         return;
-    auto* window = new TfrmTestoLetto(m_reading, m_reader->text(), editor->fieldValue(QStringLiteral("txtTesto")), this);
+    auto* window =
+        new TfrmTestoLetto(m_reading, m_reader->text(), editor->fieldValue(QStringLiteral("txtTesto")), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     // The new Testo goes into the editor's box; the card changes in the archive when the user saves it.
-    connect(window, &QDialog::accepted, this, [editor, window] {
-        editor->setFieldText(QStringLiteral("txtTesto"), window->result());
-    });
+    connect(window, &QDialog::accepted, this,
+            [editor, window] { editor->setFieldText(QStringLiteral("txtTesto"), window->result()); });
     window->open();
 }
 

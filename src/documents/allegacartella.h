@@ -39,8 +39,8 @@ public:
     static const QString kCopyFailure;
     static const QString kCopyProgress;
     // "Leggi testo": the text of an attached scan read into the article's Testo.
-    static const QString kReadFailure; // %1 the file, %2 the cause
-    static const QString kNothingRead; // %1 the file
+    static const QString kReadFailure;  // %1 the file, %2 the cause
+    static const QString kNothingRead;  // %1 the file
     static const QString kReadProgress; // %1 the file
     static const QString kReadPage;     // %1 the file, %2 the page, %3 the pages
 

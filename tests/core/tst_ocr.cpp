@@ -111,9 +111,9 @@ class TestOcr : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString m_png;      // the page as a picture
-    QString m_scan;     // the same page in a PDF with no text in it, only the picture
-    QString m_textPdf;  // the paragraph written into a PDF as text
+    QString m_png;     // the page as a picture
+    QString m_scan;    // the same page in a PDF with no text in it, only the picture
+    QString m_textPdf; // the paragraph written into a PDF as text
 
 private slots:
     void initTestCase() {
@@ -138,8 +138,8 @@ private slots:
         {
             QPdfWriter pdf(m_scan);
             pdf.setResolution(kDpi);
-            pdf.setPageSize(QPageSize(QSizeF(page.width() * 25.4 / kDpi, page.height() * 25.4 / kDpi),
-                                      QPageSize::Millimeter));
+            pdf.setPageSize(
+                QPageSize(QSizeF(page.width() * 25.4 / kDpi, page.height() * 25.4 / kDpi), QPageSize::Millimeter));
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
             QPainter painter(&pdf);
             painter.drawImage(QRect(0, 0, page.width(), page.height()), page);
@@ -196,11 +196,22 @@ private slots:
         QTest::addColumn<QString>("missing");   // the program the lookup does not find
         QTest::addColumn<QString>("languages"); // what the stand-in Tesseract lists ("" for the real one)
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no Tesseract, image") << "ritaglio.png" << "tesseract" << "" << ocr::kNoTesseract;
-        QTest::newRow("no Tesseract, scanned PDF") << "scansione.pdf" << "tesseract" << "" << ocr::kNoTesseract;
-        QTest::newRow("no Italian data") << "ritaglio.png" << "" << "eng\\nosd\\n" << ocr::kNoItalian;
-        QTest::newRow("no pdftotext") << "articolo.pdf" << "pdftotext" << "" << ocr::noPoppler("pdftotext");
-        QTest::newRow("no pdftoppm") << "scansione.pdf" << "pdftoppm" << "" << ocr::noPoppler("pdftoppm");
+        QTest::newRow("no Tesseract, image") << "ritaglio.png"
+                                             << "tesseract"
+                                             << "" << ocr::kNoTesseract;
+        QTest::newRow("no Tesseract, scanned PDF") << "scansione.pdf"
+                                                   << "tesseract"
+                                                   << "" << ocr::kNoTesseract;
+        QTest::newRow("no Italian data") << "ritaglio.png"
+                                         << ""
+                                         << "eng\\nosd\\n"
+                                         << ocr::kNoItalian;
+        QTest::newRow("no pdftotext") << "articolo.pdf"
+                                      << "pdftotext"
+                                      << "" << ocr::noPoppler("pdftotext");
+        QTest::newRow("no pdftoppm") << "scansione.pdf"
+                                     << "pdftoppm"
+                                     << "" << ocr::noPoppler("pdftoppm");
     }
     void missingProgramsNamed() {
         QFETCH(QString, file);
@@ -227,8 +238,8 @@ private slots:
     void cancelKillsTheReading() {
         QTemporaryDir bin;
         const QString pidFile = bin.filePath(QStringLiteral("pid"));
-        const QString fake = standIn(bin, QStringLiteral("ita\\n"),
-                                     QStringLiteral("echo $$ > '%1'\nexec sleep 60").arg(pidFile));
+        const QString fake =
+            standIn(bin, QStringLiteral("ita\\n"), QStringLiteral("echo $$ > '%1'\nexec sleep 60").arg(pidFile));
         ocr::setProgramLookup([&](const QString&) { return fake; });
         ocr::Reader reader;
         QSignalSpy done(&reader, &ocr::Reader::finished);
@@ -253,8 +264,10 @@ private slots:
     void refusedBeforeRunning_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("not a picture") << "note.txt" << "note.txt non è un'immagine PNG, JPEG o TIFF né un PDF";
-        QTest::newRow("missing") << "manca.jpg" << "non esiste o non è leggibile";
+        QTest::newRow("not a picture") << "note.txt"
+                                       << "note.txt non è un'immagine PNG, JPEG o TIFF né un PDF";
+        QTest::newRow("missing") << "manca.jpg"
+                                 << "non esiste o non è leggibile";
     }
     void refusedBeforeRunning() {
         QFETCH(QString, file);
@@ -290,14 +303,22 @@ private slots:
     void tidied_data() {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("lines joined") << "La città\nè bella\n" << "La città è bella";
-        QTest::newRow("paragraphs") << "Uno\ndue\n\n\n  Tre  \n" << "Uno due\nTre";
-        QTest::newRow("hyphen") << "la cit-\ntà vuota" << "la città vuota";
-        QTest::newRow("dash kept") << "Roma -\nMilano e anti-\nFascismo" << "Roma - Milano e anti- Fascismo";
-        QTest::newRow("page break") << "fine pagina\fnuova pagina\f" << "fine pagina\nnuova pagina";
-        QTest::newRow("blanks") << "a \t  b\r\nc\r\n" << "a b c";
-        QTest::newRow("nothing") << " \n\f\n" << "";
-        QTest::newRow("ligatures") << "il ca\uFB00è, la \uFB01ne, \uFB02ebile" << "il caffè, la fine, flebile";
+        QTest::newRow("lines joined") << "La città\nè bella\n"
+                                      << "La città è bella";
+        QTest::newRow("paragraphs") << "Uno\ndue\n\n\n  Tre  \n"
+                                    << "Uno due\nTre";
+        QTest::newRow("hyphen") << "la cit-\ntà vuota"
+                                << "la città vuota";
+        QTest::newRow("dash kept") << "Roma -\nMilano e anti-\nFascismo"
+                                   << "Roma - Milano e anti- Fascismo";
+        QTest::newRow("page break") << "fine pagina\fnuova pagina\f"
+                                    << "fine pagina\nnuova pagina";
+        QTest::newRow("blanks") << "a \t  b\r\nc\r\n"
+                                << "a b c";
+        QTest::newRow("nothing") << " \n\f\n"
+                                 << "";
+        QTest::newRow("ligatures") << "il ca\uFB00è, la \uFB01ne, \uFB02ebile"
+                                   << "il caffè, la fine, flebile";
     }
     void tidied() {
         QFETCH(QString, raw);
@@ -314,16 +335,20 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("cut");
         const QString full(5000, QLatin1Char('a'));
-        QTest::newRow("replace") << "vecchio" << "nuovo" << false << "nuovo" << false;
-        QTest::newRow("append") << "vecchio" << "nuovo" << true << "vecchio\n\nnuovo" << false;
-        QTest::newRow("append after a line break") << "vecchio\n" << "nuovo" << true << "vecchio\n\nnuovo" << false;
-        QTest::newRow("append to nothing") << "" << "nuovo" << true << "nuovo" << false;
+        QTest::newRow("replace") << "vecchio"
+                                 << "nuovo" << false << "nuovo" << false;
+        QTest::newRow("append") << "vecchio"
+                                << "nuovo" << true << "vecchio\n\nnuovo" << false;
+        QTest::newRow("append after a line break") << "vecchio\n"
+                                                   << "nuovo" << true << "vecchio\n\nnuovo" << false;
+        QTest::newRow("append to nothing") << ""
+                                           << "nuovo" << true << "nuovo" << false;
         QTest::newRow("exactly full") << "" << full << false << full << false;
         QTest::newRow("one byte over") << "" << full + "b" << false << full << true;
-        QTest::newRow("accents one byte each") << "" << QString(4999, QChar(0xE0)) + "èù" << false
-                                               << QString(4999, QChar(0xE0)) + "è" << true;
-        QTest::newRow("line break not split") << "" << QString(4999, QLatin1Char('a')) + "\nb" << false
-                                              << QString(4999, QLatin1Char('a')) << true;
+        QTest::newRow("accents one byte each")
+            << "" << QString(4999, QChar(0xE0)) + "èù" << false << QString(4999, QChar(0xE0)) + "è" << true;
+        QTest::newRow("line break not split")
+            << "" << QString(4999, QLatin1Char('a')) + "\nb" << false << QString(4999, QLatin1Char('a')) << true;
         QTest::newRow("append cut") << QString(4990, QLatin1Char('x')) << "abcdefghij" << true
                                     << QString(4990, QLatin1Char('x')) + "\n\nabcdef" << true;
     }

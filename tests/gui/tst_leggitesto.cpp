@@ -68,8 +68,7 @@ class TestLeggiTesto : public QObject {
 
     // The articles editor of 2024 on its first card: a saved card with a text and up to three attachments.
     RecordEditor* editorOnCard(const QStringList& files) {
-        QByteArray card = textCard(kArticolo, {{"Titolo", QStringLiteral("La città all'alba")},
-                                               {"Testo", kWritten}});
+        QByteArray card = textCard(kArticolo, {{"Titolo", QStringLiteral("La città all'alba")}, {"Testo", kWritten}});
         for (int i = 0; i < files.size(); ++i)
             setFieldText(card, *kArticolo.fieldByControl(attachmentName(i + 1)), files[i]);
         if (!writeFile(m_program->file(QStringLiteral("2024.art")), card))
@@ -127,8 +126,8 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::newRow("article, scan") << "bibliografie" << QStringList{"", "ritaglio.JPG"} << true << true;
         QTest::newRow("article, PDF") << "bibliografie" << QStringList{"articolo.pdf"} << true << true;
-        QTest::newRow("article, other files") << "bibliografie" << QStringList{"nota.doc", "foglio.xls"} << true
-                                              << false;
+        QTest::newRow("article, other files")
+            << "bibliografie" << QStringList{"nota.doc", "foglio.xls"} << true << false;
         QTest::newRow("article, none") << "bibliografie" << QStringList{} << true << false;
         QTest::newRow("source") << "testate" << QStringList{"ritaglio.png"} << false << false;
     }
@@ -150,9 +149,9 @@ private slots:
         QCOMPARE(command->text(), QStringLiteral("Leggi testo"));
         QVERIFY(!command->accessibleName().isEmpty());
         QVERIFY(command->toolTip().contains(QLatin1String("testo dell'articolo")));
-        // Reached from the keyboard after the slots, before "Applica e chiudi".
+        // Reached from the keyboard after the window's own commands.
         if (shown)
-            QCOMPARE(command->nextInFocusChain(), window.findChild<QWidget*>(QStringLiteral("btnApplica")));
+            QCOMPARE(window.findChild<QWidget*>(QStringLiteral("btnAnnulla"))->nextInFocusChain(), command);
         // Removing the scan's name takes the command with it.
         if (enabled && files.size() == 1) {
             QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("imgCancella01")), Qt::LeftButton);
@@ -238,8 +237,7 @@ private slots:
                 QVERIFY(!correction(w));
             } else {
                 QTRY_VERIFY(correction(w));
-                QTest::mouseClick(correction(w)->findChild<QPushButton*>(QStringLiteral("cmdAnnulla")),
-                                  Qt::LeftButton);
+                QTest::mouseClick(correction(w)->findChild<QPushButton*>(QStringLiteral("cmdAnnulla")), Qt::LeftButton);
                 QVERIFY(!correction(w));
             }
         }));
@@ -256,11 +254,10 @@ private slots:
         QTest::addColumn<QString>("warning");
         QTest::addColumn<QString>("expected");
         const QString cardText = kWritten + "\n\n";
-        QTest::newRow("replace, too long") << 6000 << "cmdSostituisci" << TfrmTestoLetto::kReplaceCut
-                                           << QString(5000, QChar(0xE8));
-        QTest::newRow("append, too long together")
-            << 4990 << "cmdAggiungi" << TfrmTestoLetto::kAppendCut
-            << cardText + QString(5000 - kWritten.size() - 4, QChar(0xE8));
+        QTest::newRow("replace, too long")
+            << 6000 << "cmdSostituisci" << TfrmTestoLetto::kReplaceCut << QString(5000, QChar(0xE8));
+        QTest::newRow("append, too long together") << 4990 << "cmdAggiungi" << TfrmTestoLetto::kAppendCut
+                                                   << cardText + QString(5000 - kWritten.size() - 4, QChar(0xE8));
         QTest::newRow("replace, fits") << 4990 << "cmdSostituisci" << TfrmTestoLetto::kAppendCut
                                        << QString(4990, QChar(0xE8));
         QTest::newRow("exactly full") << 5000 << "cmdSostituisci" << TfrmTestoLetto::kAppendCut
@@ -293,8 +290,8 @@ private slots:
     void menuChoosesTheScan() {
         attach(QStringLiteral("primo.png"), "Il primo ritaglio\n");
         attach(QStringLiteral("terzo.jpeg"), "Il terzo ritaglio\n");
-        RecordEditor* ed = editorOnCard({QStringLiteral("primo.png"), QStringLiteral("nota.doc"),
-                                         QStringLiteral("terzo.jpeg")});
+        RecordEditor* ed =
+            editorOnCard({QStringLiteral("primo.png"), QStringLiteral("nota.doc"), QStringLiteral("terzo.jpeg")});
         QVERIFY(ed);
         QStringList entries;
         QString read;
