@@ -5,7 +5,9 @@
 #include "core/cardlayout.h"
 #include "core/ocr.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -177,6 +179,36 @@ private slots:
         QCOMPARE(o.progress, (QList<QList<QVariant>>{{1, 1}}));
         // One paragraph: the printed lines are joined.
         QVERIFY2(!o.text.contains(QLatin1Char('\n')), qPrintable(o.text));
+    }
+
+    // A scanned PDF of several pages: each page rendered and read in turn, progress told page by page,
+    // the pages' texts one paragraph each, and the rendered pages gone afterwards.
+    void pagesReadInTurn() {
+        QTemporaryDir bin;
+        const QString fake = standIn(bin, QStringLiteral("ita\\n"), QStringLiteral("echo \"$1\""));
+        ocr::setProgramLookup([&](const QString& program) {
+            return program == QLatin1String("tesseract") ? fake : QStandardPaths::findExecutable(program);
+        });
+        const QString scans = m_dir.filePath(QStringLiteral("due pagine.pdf"));
+        {
+            QImage blank(600, 300, QImage::Format_Grayscale8);
+            blank.fill(Qt::white);
+            QPdfWriter pdf(scans);
+            pdf.setResolution(kDpi);
+            QPainter painter(&pdf);
+            painter.drawImage(QRect(0, 0, blank.width(), blank.height()), blank);
+            pdf.newPage();
+            painter.drawImage(QRect(0, 0, blank.width(), blank.height()), blank);
+        }
+        const Outcome o = readThrough(scans);
+        QVERIFY2(o.started && o.ok, qPrintable(o.error));
+        QCOMPARE(o.progress, (QList<QList<QVariant>>{{1, 2}, {2, 2}}));
+        const QStringList pages = o.text.split(QLatin1Char('\n'));
+        QCOMPARE(pages.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(pages[i].endsWith(QStringLiteral("-%1.png").arg(i + 1)), qPrintable(pages[i]));
+            QVERIFY2(!QFileInfo(pages[i]).absoluteDir().exists(), qPrintable(pages[i]));
+        }
     }
 
     // A PDF made from text gives its text layer whole, without Tesseract (here missing altogether).
