@@ -200,10 +200,16 @@ private slots:
             pdf.newPage();
             painter.drawImage(QRect(0, 0, blank.width(), blank.height()), blank);
         }
-        const Outcome o = readThrough(scans);
-        QVERIFY2(o.started && o.ok, qPrintable(o.error));
-        QCOMPARE(o.progress, (QList<QList<QVariant>>{{1, 2}, {2, 2}}));
-        const QStringList pages = o.text.split(QLatin1Char('\n'));
+        // A reader that lives on (as the attachment window's does) keeps no rendered page once done.
+        ocr::Reader reader;
+        QSignalSpy done(&reader, &ocr::Reader::finished);
+        QSignalSpy progress(&reader, &ocr::Reader::progress);
+        QString error;
+        QVERIFY2(reader.start(scans, &error), qPrintable(error));
+        QVERIFY(done.wait(60000));
+        QVERIFY2(done.first().first().toBool(), qPrintable(reader.error()));
+        QCOMPARE(QList<QList<QVariant>>(progress.begin(), progress.end()), (QList<QList<QVariant>>{{1, 2}, {2, 2}}));
+        const QStringList pages = reader.text().split(QLatin1Char('\n'));
         QCOMPARE(pages.size(), 2);
         for (int i = 0; i < 2; ++i) {
             QVERIFY2(pages[i].endsWith(QStringLiteral("-%1.png").arg(i + 1)), qPrintable(pages[i]));
