@@ -129,7 +129,8 @@ Reader::~Reader() {
 
 bool Reader::start(const QString& path, QString* error) {
     stop();
-    m_path = path;
+    // Absolute, so that no name is ever taken by a program for one of its options ("-x.png").
+    m_path = QFileInfo(path).absoluteFilePath();
     m_kind = kindOf(path);
     m_page = 0;
     m_pageCount = 0;

@@ -48,12 +48,21 @@ private slots:
                                      "if [ \"$1\" = --list-langs ]; then echo eng; echo ita; exit 0; fi\n"
                                      "exec /bin/cat \"$1\"\n"));
         QFile(tesseract).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("ritaglio.png")),
-                          "La citt\xc3\xa0 \xc3\xa8 pi\xc3\xb9\nbella all'alba.\n\nSecondo paragrafo.\n\f"));
+        for (const char* name : {"ritaglio.png", "-ritaglio.png"})
+            QVERIFY(writeFile(m_dir.filePath(QLatin1String(name)),
+                              "La citt\xc3\xa0 \xc3\xa8 pi\xc3\xb9\nbella all'alba.\n\nSecondo paragrafo.\n\f"));
     }
 
+    // The text of the scan, one paragraph a line, with no password asked and no archive looked at; a
+    // file named like an option is still a file to the reading programs.
+    void printsTheText_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("full path") << QStringList{"ocr", m_dir.filePath(QStringLiteral("ritaglio.png"))};
+        QTest::newRow("name like an option") << QStringList{"ocr", "--", "-ritaglio.png"};
+    }
     void printsTheText() {
-        const Run r = cli({QStringLiteral("ocr"), m_dir.filePath(QStringLiteral("ritaglio.png"))}, m_bin);
+        QFETCH(QStringList, args);
+        const Run r = cli(args, m_bin);
         QCOMPARE(r.status, 0);
         QCOMPARE(QString::fromUtf8(r.out), QStringLiteral("La città è più bella all'alba.\nSecondo paragrafo.\n"));
         QCOMPARE(r.err, QByteArray());
