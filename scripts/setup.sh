@@ -14,6 +14,8 @@ packages=(
     libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils
     # tests: the citation files read back by pandoc's citeproc and by bibutils
     pandoc bibutils
+    # reading scanned clippings into text: Tesseract with its Italian data (PDFs through poppler-utils)
+    tesseract-ocr tesseract-ocr-ita
     # tests: fuzzing with libFuzzer
     clang libclang-rt-14-dev
     # benchmarks: a second reference scanner

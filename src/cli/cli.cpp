@@ -30,8 +30,9 @@ const char* const kName = "foliarium-cli";
 const char* const kHelpHead = R"(Uso: foliarium-cli [opzioni] COMANDO [argomenti]
 
 Lavora sugli archivi di Foliarium senza le finestre: quelli della cartella del programma in cui si
-trova, oppure di quella data con --folder. Prima di ogni comando chiede la password di accesso sul
-terminale (senza mostrarla), controllata come nella finestra di accesso, oppure la legge da un file.
+trova, oppure di quella data con --folder. Prima di ogni comando che legge gli archivi chiede la
+password di accesso sul terminale (senza mostrarla), controllata come nella finestra di accesso,
+oppure la legge da un file.
 
 Comandi:
 )";
@@ -98,7 +99,9 @@ Stato di uscita:
   3  riga di comando errata (comando, opzione, archivio, campo o numero sconosciuti)
   4  cartella, archivio, scheda, versione o file di uscita non disponibili (assenti o illeggibili),
      oppure l'archivio delle password è danneggiato; backup: un passo della copia o della
-     verifica non è riuscito (nessuna cartella Foliarium-... lasciata a metà)
+     verifica non è riuscito (nessuna cartella Foliarium-... lasciata a metà); ocr: il file non si
+     legge, oppure manca Tesseract, i suoi dati dell'italiano o poppler-utils (il messaggio dice
+     quale pacchetto Debian installare)
 )";
 
 QByteArray helpText() {
@@ -153,6 +156,8 @@ Status run(const QStringList& arguments, Console& console) {
         }
         // The command line is understood before the folder is looked at, the folder before the password.
         const Request request = requestOf(o);
+        if (!request.command->opensArchives)
+            return request.command->run(request, console);
         if (o.folder)
             setProgramFolder(o.folder->isEmpty() ? QStringLiteral(".") : *o.folder);
         requireFolder();

@@ -33,6 +33,8 @@ struct Command {
     void (*parse)(const Options& options, Request& request);
     // Runs it once the folder and the password are known good.
     Status (*run)(const Request& request, Console& console);
+    // False for a command that reads no archive: it needs neither the program folder nor the password.
+    bool opensArchives = true;
 };
 
 std::span<const Command* const> commands();
@@ -49,5 +51,6 @@ extern const Command kHistoryCommand;
 extern const Command kCompactHistoryCommand;
 extern const Command kBackupCommand;
 extern const Command kDuplicatesCommand;
+extern const Command kOcrCommand;
 
 } // namespace cli

@@ -58,6 +58,7 @@ struct Request {
     bool extended = false;
     bool context = false;
     QString destination; // backup: the folder that receives it
+    QString input;       // ocr: the file to read
     int keepBackups = 0; // backup: 0 keeps every one
     // search over several yearly archives: "anni" (every one in the folder) or a range of years
     bool allYears = false;

@@ -2,6 +2,7 @@
 
 #include "archive/recordeditor.h"
 #include "core/attachments.h"
+#include "core/ocr.h"
 #include "core/text.h"
 #include "shell/conventions.h"
 #include "shell/filedialog.h"
@@ -9,6 +10,7 @@
 #include "shell/navigation.h"
 #include "shell/picture.h"
 #include "shell/shellopen.h"
+#include "testoletto.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressDialog>
@@ -37,6 +40,13 @@ const QString TfrmAllegaCartella::kCopyFailure =
     QStringLiteral("Attenzione: il sistema non permette di copiare il file nella cartella dei documenti allegati.");
 const QString TfrmAllegaCartella::kCopyProgress =
     QStringLiteral("Copia del file nella cartella dei documenti allegati in corso...");
+
+const QString TfrmAllegaCartella::kReadFailure =
+    QStringLiteral("Attenzione: non è stato possibile leggere il testo del file \"%1\":\n\n%2.");
+const QString TfrmAllegaCartella::kNothingRead =
+    QStringLiteral("Nel file \"%1\" non è stato trovato alcun testo da leggere.");
+const QString TfrmAllegaCartella::kReadProgress = QStringLiteral("Lettura del testo di \"%1\" in corso...");
+const QString TfrmAllegaCartella::kReadPage = QStringLiteral("Lettura del testo di \"%1\": pagina %2 di %3...");
 
 namespace {
 
@@ -121,6 +131,17 @@ TfrmAllegaCartella::TfrmAllegaCartella(QWidget* owner)
     connect(annulla, &QPushButton::clicked, this, &TfrmAllegaCartella::btnAnnullaClick);
     connect(applica, &QPushButton::clicked, this, &TfrmAllegaCartella::btnApplicaClick);
 
+    // Only an article has a Testo to read a scan into: the command shows for the articles editor.
+    m_leggi = addButton(panel, QStringLiteral("cmdLeggiTesto"), QStringLiteral("Leggi testo"), QRect(8, 456, 140, 32));
+    const QString leggiHint = QStringLiteral("Legge il testo di un file allegato acquisito da scanner (immagine PNG, "
+                                             "JPEG o TIFF, oppure PDF) per correggerlo e metterlo nel testo "
+                                             "dell'articolo.");
+    m_leggi->setToolTip(leggiHint);
+    m_leggi->setAccessibleDescription(leggiHint);
+    m_leggi->setEnabled(false);
+    m_leggi->hide();
+    connect(m_leggi, &QPushButton::clicked, this, &TfrmAllegaCartella::cmdLeggiTestoClick);
+
     m_lblMemory = new QLabel(panel);
     nameControl(m_lblMemory, "lblMemory", QString());
     m_lblMemory->hide();
@@ -140,6 +161,7 @@ TfrmAllegaCartella::TfrmAllegaCartella(QWidget* owner)
     }
     chain(applica);
     chain(annulla);
+    chain(m_leggi); // the articles' own command comes last
 }
 
 QPushButton* TfrmAllegaCartella::addButton(QWidget* parent, const QString& name, const QString& caption,
@@ -209,6 +231,8 @@ void TfrmAllegaCartella::buildSlot(QWidget* panel, int slot) {
 
 void TfrmAllegaCartella::setRole(const QString& role) {
     m_lblMemory->setText(role);
+    m_leggi->setVisible(text::trimmed(role) == QLatin1String("bibliografie"));
+    m_leggi->setEnabled(!readableSlots().isEmpty());
 }
 
 void TfrmAllegaCartella::setSlot(int slot, const QString& fileName, const QString& description) {
@@ -219,6 +243,7 @@ void TfrmAllegaCartella::setSlot(int slot, const QString& fileName, const QStrin
 void TfrmAllegaCartella::txtFileChange(int slot) {
     const Slot& s = m_slots[size_t(slot)];
     s.apri->setEnabled(!text::isBlank(s.file->text()));
+    m_leggi->setEnabled(!readableSlots().isEmpty());
 }
 
 void TfrmAllegaCartella::btnSfogliaClick(int slot) {
@@ -327,6 +352,115 @@ void TfrmAllegaCartella::btnApplicaClick() {
 
 void TfrmAllegaCartella::btnAnnullaClick() {
     reject();
+}
+
+QList<int> TfrmAllegaCartella::readableSlots() const {
+    QList<int> readable;
+    if (text::trimmed(m_lblMemory->text()) != QLatin1String("bibliografie"))
+        return readable; // a source card has no Testo
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const QString name = text::trimmed(m_slots[size_t(slot)].file->text());
+        if (attachments::isPlainFileName(name) && ocr::isReadable(name))
+            readable.append(slot);
+    }
+    return readable;
+}
+
+void TfrmAllegaCartella::cmdLeggiTestoClick() {
+    const QList<int> readable = readableSlots();
+    if (readable.size() == 1) {
+        leggiTesto(readable.first());
+        return;
+    }
+    if (readable.isEmpty())
+        return;
+    // Several scans attached: a menu asks which one, by its slot and name.
+    if (m_menuLeggi)
+        m_menuLeggi->deleteLater();
+    m_menuLeggi = new QMenu(this);
+    m_menuLeggi->setObjectName(QStringLiteral("mnuLeggiTesto"));
+    m_menuLeggi->setAccessibleName(QStringLiteral("File allegato da leggere"));
+    for (int slot : readable) {
+        QAction* action =
+            m_menuLeggi->addAction(QStringLiteral("&%1 - %2 file: %3")
+                                       .arg(slot + 1)
+                                       .arg(ordinal(slot), text::trimmed(m_slots[size_t(slot)].file->text())));
+        action->setObjectName(numbered("actLeggi", slot + 1));
+        connect(action, &QAction::triggered, this, [this, slot] { leggiTesto(slot); });
+    }
+    m_menuLeggi->popup(m_leggi->mapToGlobal(QPoint(0, m_leggi->height())));
+}
+
+void TfrmAllegaCartella::leggiTesto(int slot) {
+    const QString name = text::trimmed(m_slots[size_t(slot)].file->text());
+    if (!attachments::isPlainFileName(name) || !ocr::isReadable(name) || (m_reader && m_reader->isRunning()))
+        return;
+    if (!m_reader) {
+        m_reader = new ocr::Reader(this);
+        // Queued: the progress window's own event handling never runs inside the reader's steps.
+        connect(m_reader, &ocr::Reader::progress, this, &TfrmAllegaCartella::readingProgress, Qt::QueuedConnection);
+        connect(m_reader, &ocr::Reader::finished, this, &TfrmAllegaCartella::readingFinished, Qt::QueuedConnection);
+    }
+    m_reading = name;
+    QString error;
+    if (!m_reader->start(attachments::folder() + name, &error)) {
+        showMessage(this, MessageKind::Warning, kReadFailure.arg(name, error));
+        return;
+    }
+    // The reading runs on while this window stays painted; "Annulla" stops it.
+    auto* progress = new QProgressDialog(kReadProgress.arg(name), QStringLiteral("Annulla"), 0, 0, this);
+    progress->setObjectName(QStringLiteral("prgLeggiTesto"));
+    progress->setAccessibleName(QStringLiteral("Lettura del testo"));
+    progress->setWindowTitle(kCaption);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    connect(progress, &QProgressDialog::canceled, this, &TfrmAllegaCartella::readingCancelled);
+    m_progressLeggi = progress;
+    progress->show();
+}
+
+void TfrmAllegaCartella::readingProgress(int page, int pages) {
+    if (!m_progressLeggi || pages <= 0)
+        return;
+    m_progressLeggi->setLabelText(kReadPage.arg(m_reading).arg(page).arg(pages));
+    m_progressLeggi->setRange(0, pages);
+    m_progressLeggi->setValue(page - 1);
+}
+
+void TfrmAllegaCartella::readingCancelled() {
+    if (m_reader)
+        m_reader->cancel();
+    if (m_progressLeggi)
+        m_progressLeggi->deleteLater();
+    m_progressLeggi = nullptr; // a result already on its way finds no reading to finish
+}
+
+void TfrmAllegaCartella::readingFinished(bool ok) {
+    if (!m_progressLeggi)
+        return; // cancelled meanwhile
+    m_progressLeggi->hide();
+    m_progressLeggi->deleteLater();
+    m_progressLeggi = nullptr;
+    if (!ok) {
+        showMessage(this, MessageKind::Warning, kReadFailure.arg(m_reading, m_reader->error()));
+        return;
+    }
+    if (m_reader->text().isEmpty()) {
+        showMessage(this, MessageKind::Information, kNothingRead.arg(m_reading));
+        return;
+    }
+    auto* editor = qobject_cast<RecordEditor*>(longLived().bibliografie);
+    if (!editor)
+        return;
+    auto* window =
+        new TfrmTestoLetto(m_reading, m_reader->text(), editor->fieldValue(QStringLiteral("txtTesto")), this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // The new Testo goes into the editor's box; the card changes in the archive when the user saves it.
+    connect(window, &QDialog::accepted, this,
+            [editor, window] { editor->setFieldText(QStringLiteral("txtTesto"), window->result()); });
+    window->open();
 }
 
 void TfrmAllegaCartella::paintEvent(QPaintEvent*) {

@@ -4,12 +4,19 @@
 // them back on "Applica e chiudi"; the card changes in the archive only when the user saves it.
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <array>
 
 class PictureButton;
 class QLabel;
+class QMenu;
+class QProgressDialog;
+class TfrmTestoLetto;
+namespace ocr {
+class Reader;
+}
 class QLineEdit;
 class QPushButton;
 
@@ -31,6 +38,11 @@ public:
     static const QString kOverwriteQuestion;
     static const QString kCopyFailure;
     static const QString kCopyProgress;
+    // "Leggi testo": the text of an attached scan read into the article's Testo.
+    static const QString kReadFailure;  // %1 the file, %2 the cause
+    static const QString kNothingRead;  // %1 the file
+    static const QString kReadProgress; // %1 the file
+    static const QString kReadPage;     // %1 the file, %2 the page, %3 the pages
 
     // How long a copy runs before its progress is shown, in milliseconds (tests: 0).
     static void setProgressDelay(int milliseconds);
@@ -42,6 +54,9 @@ public slots:
     void imgCancellaClick(int slot);
     void btnApplicaClick();
     void btnAnnullaClick();
+    // Reads the text of the attached scan (the only one, or the one chosen from its menu).
+    void cmdLeggiTestoClick();
+    void leggiTesto(int slot);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,7 +74,17 @@ private:
     QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry);
     // Copies `source` into the attachments folder as `name`; false when nothing should be named.
     bool copyIntoFolder(const QString& source, const QString& name);
+    // The slots whose file can be read into text.
+    QList<int> readableSlots() const;
+    void readingProgress(int page, int pages);
+    void readingFinished(bool ok);
+    void readingCancelled();
 
     std::array<Slot, kSlots> m_slots;
     QLabel* m_lblMemory = nullptr;
+    QPushButton* m_leggi = nullptr;
+    QPointer<QMenu> m_menuLeggi;
+    ocr::Reader* m_reader = nullptr;
+    QPointer<QProgressDialog> m_progressLeggi;
+    QString m_reading; // the name of the file being read
 };

@@ -121,7 +121,7 @@ void TestCliUnits::requestOfCommandLine_data() {
         << "Autori.pro csv a.csv";
     QTest::newRow("no command")
         << QStringList{} << ""
-        << "manca il comando (check, search, show, history, export, compact-history, backup, duplicates)";
+        << "manca il comando (check, search, show, history, export, compact-history, backup, duplicates, ocr)";
     QTest::newRow("--number elsewhere") << QStringList{"show", "--number", "autori", "1"} << ""
                                         << "--number vale solo per search";
     QTest::newRow("--json elsewhere") << QStringList{"export", "autori", "--format", "csv", "--json"} << ""

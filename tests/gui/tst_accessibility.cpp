@@ -7,6 +7,7 @@
 #include "documents/cartella.h"
 #include "documents/crearrtf.h"
 #include "documents/exportwindow.h"
+#include "documents/testoletto.h"
 #include "search/searchwindow.h"
 #include "search/searchwindows.h"
 #include "shell/helpwindows.h"
@@ -93,7 +94,10 @@ private slots:
         ProgramFixture program;
         TfrmAllegaCartella allega(program.windows().testate);
         TfrmCartella cartella(program.windows().autori);
-        for (QWidget* window : {static_cast<QWidget*>(&allega), static_cast<QWidget*>(&cartella)}) {
+        TfrmTestoLetto letto(QStringLiteral("ritaglio.png"), QStringLiteral("testo"), QString(),
+                             program.windows().bibliografie);
+        for (QWidget* window :
+             {static_cast<QWidget*>(&allega), static_cast<QWidget*>(&cartella), static_cast<QWidget*>(&letto)}) {
             QVERIFY(!window->accessibleName().isEmpty());
             QCOMPARE(unnamedControls(window), QStringList());
         }

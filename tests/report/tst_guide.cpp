@@ -57,6 +57,7 @@ void TestGuide::namesEveryWindow_data() {
         {"TfrmExpBibliografie", "Esporta schedario articoli in Microsoft Excel"},
         {"TfrmCreaRTF", "Esporta scheda in RTF"},
         {"TfrmAllegaCartella", "Allega file"},
+        {"TfrmTestoLetto", "Testo letto dal file allegato"},
         {"TfrmCartella", "Gestione cartella abbinata alla scheda corrente"},
         {"TfrmGuida", "Guida all'utilizzo del software"},
         {"TfrmInfo", "Informazioni su Foliarium"},
