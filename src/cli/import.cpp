@@ -88,8 +88,8 @@ QString noteText(const Note& n, const csvimport::Import& import, const Archive& 
     case Note::Replaced: {
         const bool one = n.text.size() == 1 || (n.text.size() == 2 && n.text[0].isHighSurrogate());
         return QStringLiteral("%1: %2 %3 in Windows-1252: %4 \"?\"")
-            .arg(field, charactersText(out, n.text), QLatin1String(one ? "non c'è" : "non ci sono"),
-                 QLatin1String(one ? "scritto" : "scritti"));
+            .arg(field, charactersText(out, n.text), one ? QStringLiteral("non c'è") : QStringLiteral("non ci sono"),
+                 one ? QStringLiteral("scritto") : QStringLiteral("scritti"));
     }
     case Note::TwinInArchive:
     case Note::TwinInFile: {
@@ -143,18 +143,20 @@ Status run(const Request& r, Console& console) {
     if (!import.canWrite()) {
         out.write(text.toUtf8());
         out.finish();
-        throw Failure{kNeedsAttention, QStringLiteral("nessuna scheda aggiunta a %1: nel file CSV %2 da correggere")
-                                           .arg(archive.fileName, countText(rowsToMend.size(), "riga", "righe"))};
+        throw Failure{kNeedsAttention,
+                      QStringLiteral("nessuna scheda aggiunta all'archivio %1: nel file CSV %2 da correggere")
+                          .arg(archive.fileName, countText(rowsToMend.size(), "riga", "righe"))};
     }
     if (import.rows() == 0) {
         out.write(text.toUtf8());
         out.finish();
-        throw Failure{kNeedsAttention,
-                      QStringLiteral("nessuna scheda aggiunta a %1: il file CSV non ha righe oltre l'intestazione")
-                          .arg(archive.fileName)};
+        throw Failure{
+            kNeedsAttention,
+            QStringLiteral("nessuna scheda aggiunta all'archivio %1: il file CSV non ha righe oltre l'intestazione")
+                .arg(archive.fileName)};
     }
     if (r.dryRun) {
-        text += QStringLiteral("Prova: nulla è stato scritto; %1 a %2\n")
+        text += QStringLiteral("Prova: nulla è stato scritto; %1 all'archivio %2\n")
                     .arg(import.rows() == 1 ? QStringLiteral("si può aggiungere 1 scheda")
                                             : QStringLiteral("si possono aggiungere %1 schede").arg(import.rows()),
                          archive.fileName);
@@ -166,16 +168,17 @@ Status run(const Request& r, Console& console) {
     if (!import.append(archive.path(), &first, &cause)) {
         out.write(text.toUtf8());
         out.finish();
-        unavailable(
-            QStringLiteral("nessuna scheda aggiunta a %1: scrittura non riuscita (%2)").arg(archive.fileName, cause));
+        unavailable(QStringLiteral("nessuna scheda aggiunta all'archivio %1: scrittura non riuscita (%2)")
+                        .arg(archive.fileName, cause));
     }
     const qint64 last = first + import.rows() - 1;
-    text += import.rows() == 1 ? QStringLiteral("Aggiunta a %1 la scheda %2\n").arg(archive.fileName).arg(first)
-                               : QStringLiteral("Aggiunte a %1 %2 schede, dalla %3 alla %4\n")
-                                     .arg(archive.fileName)
-                                     .arg(import.rows())
-                                     .arg(first)
-                                     .arg(last);
+    text += import.rows() == 1
+                ? QStringLiteral("Aggiunta all'archivio %1 la scheda %2\n").arg(archive.fileName).arg(first)
+                : QStringLiteral("Aggiunte all'archivio %1 %2 schede, dalla %3 alla %4\n")
+                      .arg(archive.fileName)
+                      .arg(import.rows())
+                      .arg(first)
+                      .arg(last);
     out.write(text.toUtf8());
     out.finish();
     return kOk;
