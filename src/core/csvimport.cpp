@@ -111,13 +111,23 @@ bool isBlankRecord(const QList<QByteArray>& fields) {
     return fields.size() == 1 && fields[0].isEmpty();
 }
 
-// Every line break (CR LF, a lone LF, a lone CR) as the cards store them: CR LF.
+// Every line break (CR LF, a lone LF, a lone CR) as the cards store them: CR LF. (A memo's text gets
+// the same from encodeField.)
 void lineBreaksAsCrLf(QString& text) {
-    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        out.append(QStringView(text).sliced(from, i - from)).append(QLatin1String("\r\n"));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        from = i + 1;
+    }
+    if (from == 0)
         return;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    text = out.append(QStringView(text).sliced(from));
 }
 
 // Puts "?" for every character Windows-1252 lacks (a pair of surrogates is one character) and returns
@@ -218,14 +228,15 @@ void Import::addRow(const QList<QByteArray>& cells, qint64 row) {
             // What the export did, undone: the apostrophe before a formula start, a memo's "\n".
             if (text.startsWith(QLatin1Char('\'')))
                 text = cardexport::withoutFormulaMark(text).toString();
-            lineBreaksAsCrLf(text);
+            if (!f->memo)
+                lineBreaksAsCrLf(text);
             const QString lacking = replaceLacking(text);
             if (!lacking.isEmpty())
                 m_notes.append({row, Note::Replaced, f, 0, lacking});
-            // Every character is now one byte of the field.
-            const QByteArray bytes = encodeField(text, *f);
-            if (text.size() > f->width - 1)
-                m_notes.append({row, Note::Cut, f, qint64(fieldBytes(text, *f)), QString()});
+            qsizetype whole = 0;
+            const QByteArray bytes = encodeField(text, *f, &whole);
+            if (whole > f->width - 1)
+                m_notes.append({row, Note::Cut, f, qint64(whole), QString()});
             m_bytes.append(bytes);
         }
         m_ends.push_back(m_bytes.size());
@@ -258,6 +269,7 @@ bool Import::check(QByteArrayView csv, const QString& archivePath, QString* erro
     if (csv.startsWith("\xEF\xBB\xBF"))
         csv = csv.sliced(3);
     m_utf8 = csv.isValidUtf8();
+    m_bytes.reserve(csv.size() + csv.size() / 8); // the cards' text is about the file's size
 
     Records records(csv);
     QList<QByteArray> fields;
