@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "foliarium-cli export failed\n");
             return 1;
         }
-        const double imported =
-            toolSeconds(in(target, {QStringLiteral("import"), QStringLiteral("2024"), csvPath}));
+        const double imported = toolSeconds(in(target, {QStringLiteral("import"), QStringLiteral("2024"), csvPath}));
         if (imported < 0) {
             std::fprintf(stderr, "foliarium-cli import failed\n");
             return 1;
