@@ -161,6 +161,8 @@ public:
             }
         }
         out.truncate(length);
+        if (out.endsWith('\r')) // an editor never keeps half a line break
+            out.chop(1);
         return out;
     }
 

@@ -73,6 +73,7 @@ Opzioni:
                                Guida.pdf, Foliarium, foliarium-cli) né una cartella o un dispositivo
   --keep N                     backup: tiene in DEST solo le ultime N copie di sicurezza (questa
                                compresa); le altre cartelle di DEST restano come sono
+  --dry-run                    import: solo il controllo delle righe e l'elenco, senza scrivere nulla
   --help                       questo aiuto
   --version                    la versione
 
@@ -84,7 +85,8 @@ L'uscita è in UTF-8 (la cartella di lavoro xls è in Windows-1252, come quella 
 I campi di CSV e JSON sono quelli dell'intera scheda, come registrati, preceduti da Numero; nei testi
 lunghi gli a capo sono "\n". Nel CSV un campo che comincia con =, +, -, @, una tabulazione o un
 ritorno a capo è preceduto da un apostrofo ('), perché un foglio di calcolo non lo prenda per una
-formula. Sul terminale search e show scrivono i caratteri di controllo dei testi (tranne la
+formula; così anche uno che comincia con apostrofi seguiti da uno di questi, perché import, che toglie
+un apostrofo, lo riporti com'era. import scrive gli a capo di ogni campo come CR LF, come le schede. Sul terminale search e show scrivono i caratteri di controllo dei testi (tranne la
 tabulazione) come \xHH, per esempio \x1b per ESC e \x07 per BEL.
 Nelle citazioni (ris, csljson, bibtex) ogni articolo ha la chiave foliarium-ANNO-NUMERO; l'autore è
 diviso in cognome e nome solo se scritto "Cognome, Nome" o con l'iniziale del nome ("M. Rossi"),
@@ -93,15 +95,18 @@ e ogni data diversa da gg/mm/aaaa è riportata come scritta nella nota. Le testa
 testate dice riviste (Tipologia o Periodicita) sono scritte come riviste, le altre come quotidiani.
 
 Stato di uscita:
-  0  comando eseguito; check: tutti gli archivi sono integri; backup: copia completa e verificata
-  1  check: almeno un file è da controllare
+  0  comando eseguito; check: tutti gli archivi sono integri; backup: copia completa e verificata;
+     import: tutte le righe aggiunte (con --dry-run: si possono aggiungere tutte)
+  1  check: almeno un file è da controllare; import: il file CSV ha righe da correggere o
+     nessuna riga, nessuna scheda aggiunta
   2  password errata: nulla è stato letto
   3  riga di comando errata (comando, opzione, archivio, campo o numero sconosciuti)
   4  cartella, archivio, scheda, versione o file di uscita non disponibili (assenti o illeggibili),
      oppure l'archivio delle password è danneggiato; backup: un passo della copia o della
-     verifica non è riuscito (nessuna cartella Foliarium-... lasciata a metà); ocr: il file non si
-     legge, oppure manca Tesseract, i suoi dati dell'italiano o poppler-utils (il messaggio dice
-     quale pacchetto Debian installare)
+     verifica non è riuscito (nessuna cartella Foliarium-... lasciata a metà); import: il file CSV
+     non si legge o la scrittura non è riuscita, nessuna scheda aggiunta;
+     ocr: il file non si legge, oppure manca Tesseract, i suoi dati dell'italiano o poppler-utils (il
+     messaggio dice quale pacchetto Debian installare)
 )";
 
 QByteArray helpText() {

@@ -8,8 +8,8 @@ namespace {
 
 // In the order --help lists them.
 const Command* const kCommands[] = {
-    &kCheckCommand,          &kSearchCommand, &kShowCommand,       &kHistoryCommand, &kExportCommand,
-    &kCompactHistoryCommand, &kBackupCommand, &kDuplicatesCommand, &kOcrCommand,
+    &kCheckCommand,  &kSearchCommand,         &kShowCommand,   &kHistoryCommand,    &kExportCommand,
+    &kImportCommand, &kCompactHistoryCommand, &kBackupCommand, &kDuplicatesCommand, &kOcrCommand,
 };
 
 } // namespace

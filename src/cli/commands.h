@@ -23,6 +23,7 @@ enum CommandOption : unsigned {
     kContextOption = 16,  // --context
     kPreviousOption = 32, // --previous
     kKeepOption = 64,     // --keep
+    kDryRunOption = 128,  // --dry-run
 };
 
 struct Command {
@@ -47,6 +48,7 @@ extern const Command kCheckCommand;
 extern const Command kSearchCommand;
 extern const Command kShowCommand;
 extern const Command kExportCommand;
+extern const Command kImportCommand;
 extern const Command kHistoryCommand;
 extern const Command kCompactHistoryCommand;
 extern const Command kBackupCommand;

@@ -89,6 +89,8 @@ Options parseOptions(const QStringList& args) {
             flag(o.extended);
         else if (name == QLatin1String("--context"))
             flag(o.context);
+        else if (name == QLatin1String("--dry-run"))
+            flag(o.dryRun);
         else if (name == QLatin1String("--help") || name == QLatin1String("-h"))
             flag(o.help);
         else if (name == QLatin1String("--version"))
@@ -137,6 +139,8 @@ Request requestOf(const Options& o) {
         usageError(QStringLiteral("--previous vale solo per %1").arg(commandsTaking(kPreviousOption)));
     if (o.keep && !(takes & kKeepOption))
         usageError(QStringLiteral("--keep vale solo per %1").arg(commandsTaking(kKeepOption)));
+    if (o.dryRun && !(takes & kDryRunOption))
+        usageError(QStringLiteral("--dry-run vale solo per %1").arg(commandsTaking(kDryRunOption)));
     if (o.context && o.json)
         usageError(QStringLiteral("--context e --json non vanno insieme"));
     return r;

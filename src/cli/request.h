@@ -30,6 +30,7 @@ struct Options {
     bool json = false;
     bool extended = false; // search: the extended rule
     bool context = false;  // search: the excerpt of the first hit
+    bool dryRun = false;   // import: the check alone
     bool help = false;
     bool version = false;
 };
@@ -58,7 +59,8 @@ struct Request {
     bool extended = false;
     bool context = false;
     QString destination; // backup: the folder that receives it
-    QString input;       // ocr: the file to read
+    QString input;       // import: the CSV file read; ocr: the file to read
+    bool dryRun = false; // import: check and report, write nothing
     int keepBackups = 0; // backup: 0 keeps every one
     // search over several yearly archives: "anni" (every one in the folder) or a range of years
     bool allYears = false;

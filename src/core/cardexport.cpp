@@ -59,12 +59,33 @@ QByteArray jsonObject(const CardLayout& layout, const char* card, qint64 number,
     return out;
 }
 
+namespace {
+
+// What a spreadsheet takes for the start of a formula.
+bool isFormulaStart(QChar c) {
+    static constexpr char16_t kFormulaStarts[] = {u'=', u'+', u'-', u'@', u'\t', u'\r'};
+    return std::find(std::begin(kFormulaStarts), std::end(kFormulaStarts), c.unicode()) != std::end(kFormulaStarts);
+}
+
+} // namespace
+
+// A text that starts with apostrophes and then a formula start ("'=A1" typed as such) gets one more,
+// so that taking one off gives back every text exactly.
+bool needsFormulaMark(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char('\''))
+        ++i;
+    return i < text.size() && isFormulaStart(text[i]);
+}
+
+QStringView withoutFormulaMark(QStringView cell) {
+    return cell.startsWith(QLatin1Char('\'')) && needsFormulaMark(cell.sliced(1)) ? cell.sliced(1) : cell;
+}
+
 void appendCsvField(QByteArray& out, QStringView text) {
     QByteArray utf8 = text.toUtf8();
-    // A spreadsheet takes a cell starting with one of these for a formula: an apostrophe makes it text.
-    static constexpr char kFormulaStarts[] = {'=', '+', '-', '@', '\t', '\r'};
-    if (!utf8.isEmpty() &&
-        std::find(std::begin(kFormulaStarts), std::end(kFormulaStarts), utf8[0]) != std::end(kFormulaStarts))
+    // A spreadsheet takes a cell starting with a formula start for a formula: an apostrophe makes it text.
+    if (needsFormulaMark(text))
         utf8.prepend('\'');
     const bool quote = utf8.contains('"') || utf8.contains(',') || utf8.contains('\r') || utf8.contains('\n');
     if (!quote) {

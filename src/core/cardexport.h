@@ -20,9 +20,15 @@ QByteArray jsonObject(const CardLayout& layout, const char* card, qint64 number,
 
 // A CSV record: fields separated by ",", quoted when they hold '"', ',', CR or LF, ended by CR LF. A
 // field starting with '=', '+', '-', '@', a tab or a CR gets an apostrophe in front, so that a
-// spreadsheet shows it as text instead of computing it.
+// spreadsheet shows it as text instead of computing it; so does one starting with apostrophes followed
+// by one of those, so that the import, taking one apostrophe off, gives back every field as it was.
 QByteArray csvHeader(const CardLayout& layout);
 QByteArray csvRow(const CardLayout& layout, const char* card, qint64 number);
 void appendCsvField(QByteArray& out, QStringView text);
+
+// Whether appendCsvField puts an apostrophe in front of `text`.
+bool needsFormulaMark(QStringView text);
+// A cell's text with the apostrophe appendCsvField put in front taken off again (unchanged otherwise).
+QStringView withoutFormulaMark(QStringView cell);
 
 } // namespace cardexport

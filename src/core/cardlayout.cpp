@@ -34,21 +34,32 @@ namespace {
 QByteArray encodeWhole(QStringView text, const FieldSpec& field) {
     if (!field.memo)
         return cp1252::fromUnicode(text);
-    // Any line break the editor holds (LF, CR LF, lone CR, paragraph separators) is stored as CR LF.
-    QString normal = text.toString();
-    normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normal.replace(QChar('\r'), QChar('\n'));
-    normal.replace(QChar::ParagraphSeparator, QChar('\n'));
-    normal.replace(QChar::LineSeparator, QChar('\n'));
-    QByteArray bytes = cp1252::fromUnicode(normal);
-    bytes.replace("\n", "\r\n");
+    // Any line break the editor holds (LF, CR LF, lone CR, paragraph separators) is stored as CR LF; the
+    // text between breaks is converted a stretch at a time, in one pass.
+    QByteArray bytes;
+    bytes.reserve(text.size() + 16);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QChar::ParagraphSeparator &&
+            c != QChar::LineSeparator)
+            continue;
+        bytes.append(cp1252::fromUnicode(text.sliced(from, i - from)));
+        bytes.append("\r\n");
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        from = i + 1;
+    }
+    bytes.append(cp1252::fromUnicode(text.sliced(from)));
     return bytes;
 }
 
 } // namespace
 
-QByteArray encodeField(const QString& text, const FieldSpec& field) {
+QByteArray encodeField(const QString& text, const FieldSpec& field, qsizetype* whole) {
     QByteArray bytes = encodeWhole(text, field);
+    if (whole)
+        *whole = bytes.size();
     const int max = field.width - 1;
     if (bytes.size() > max) {
         bytes.truncate(max);

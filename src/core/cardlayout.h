@@ -118,8 +118,9 @@ QString fieldText(const char* cardData, const FieldSpec& field);
 // A memo's line breaks become CR LF first, and the cut never leaves half a CR LF pair.
 void setFieldText(QByteArray& card, const FieldSpec& field, const QString& text);
 
-// The bytes that setFieldText stores for a text (without the terminating zero).
-QByteArray encodeField(const QString& text, const FieldSpec& field);
+// The bytes that setFieldText stores for a text (without the terminating zero). `whole`, when given,
+// receives the bytes the text takes before the cut (fieldBytes).
+QByteArray encodeField(const QString& text, const FieldSpec& field, qsizetype* whole = nullptr);
 
 // The bytes a text takes in a field before the cut at width - 1: Windows-1252, one byte per
 // character or more for one written as its letters (a ligature), a memo's line breaks as CR LF.

@@ -76,9 +76,20 @@ QString toUnicode(QByteArrayView bytes) {
 }
 
 QByteArray fromUnicode(QStringView text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    // Most texts are all in the code page: one byte for each character, written straight into place.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* direct = out.data();
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const int b = byteOf(text[i].unicode());
+        if (b < 0)
+            break;
+        direct[i] = char(b);
+    }
+    if (i == text.size())
+        return out;
+    out.truncate(i);
+    for (; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
             ++i;

@@ -45,7 +45,9 @@ QByteArray keyWith(const char* card, const QList<const FieldSpec*>& fields) {
         const FieldSpec& f = *fields[i];
         const char* bytes = card + f.offset;
         QByteArray folded;
-        for (qsizetype b = 0, n = storedLength(bytes, f.width); b < n; ++b) {
+        const qsizetype n = storedLength(bytes, f.width);
+        folded.reserve(n + 8);
+        for (qsizetype b = 0; b < n; ++b) {
             const std::string_view part = wordfold::folded(static_cast<unsigned char>(bytes[b]));
             folded.append(part.data(), qsizetype(part.size()));
         }

@@ -211,15 +211,10 @@ bool RecordFile::writeAt(qint64 index, const QByteArray& card, bool journaled, Q
     if (card.size() != m_cardSize)
         return refuse(error, m_path, "card of the wrong size");
     const qint64 offset = index * m_cardSize;
-    // The bytes written over are kept aside: an existing card, so a write cut short does not leave
-    // half of each, or the incomplete tail a crash left, so a failed add leaves the file as it was.
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
-        return fail(error, "cannot read its size", errno);
-    const qint64 sizeBefore = st.st_size;
-    QByteArray previous(int(std::clamp<qint64>(sizeBefore - offset, 0, m_cardSize)), Qt::Uninitialized);
-    if (!previous.isEmpty() && io::readAt(m_fd, previous.data(), previous.size(), offset) != previous.size())
-        return fail(error, "read failed", errno ? errno : EIO);
+    qint64 sizeBefore = 0;
+    QByteArray previous;
+    if (!keepAside(offset, m_cardSize, &sizeBefore, &previous, error))
+        return false;
     // A card saved over: its old and new bytes go to the journal, flushed, before the card is touched,
     // so a program killed in the middle of the card's write leaves what finishes it.
     cardjournal::Writer journal(m_path, m_cardSize);
@@ -233,17 +228,38 @@ bool RecordFile::writeAt(qint64 index, const QByteArray& card, bool journaled, Q
     if (!what)
         return true;
     const int err = errno;
-    // A card being added (under the lock) is taken off again, so a save that reports failure leaves no
-    // card behind that a second try would double; then what it wrote over is put back.
     // A card saved over gets its old bytes back and its entry is taken off: the save did not happen.
     // Where the disk refuses that too, the entry stays, and the next opener finishes the card forward.
-    if (previous.size() < m_cardSize)
-        ::ftruncate(m_fd, off_t(sizeBefore));
-    const bool restored =
-        previous.isEmpty() || (io::writeAll(m_fd, previous.constData(), previous.size(), offset) && io::flush(m_fd));
-    if (journaled && restored)
+    if (putBack(offset, m_cardSize, previous, sizeBefore) && journaled)
         journal.takeBack();
     return fail(error, what, err);
+}
+
+// The bytes a write of `length` bytes at `offset` covers are kept aside: an existing card, so a write
+// cut short does not leave half of each, or the incomplete tail a crash left, so a failed add leaves
+// the file as it was.
+bool RecordFile::keepAside(qint64 offset, qint64 length, qint64* sizeBefore, QByteArray* previous,
+                           QString* error) const {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        return fail(error, "cannot read its size", errno);
+    *sizeBefore = st.st_size;
+    previous->resize(qsizetype(std::clamp<qint64>(*sizeBefore - offset, 0, length)));
+    if (!previous->isEmpty() && io::readAt(m_fd, previous->data(), previous->size(), offset) != previous->size())
+        return fail(error, "read failed", errno ? errno : EIO);
+    return true;
+}
+
+// Undoes a write of `length` bytes at `offset` that failed. Cards being added (under the lock) are
+// taken off again, so a save that reports failure leaves no card behind that a second try would
+// double; then what the write covered is put back. False where the disk refuses that too.
+bool RecordFile::putBack(qint64 offset, qint64 length, const QByteArray& previous, qint64 sizeBefore) {
+    bool restored = true;
+    if (previous.size() < length)
+        restored = ::ftruncate(m_fd, off_t(sizeBefore)) == 0;
+    if (!previous.isEmpty())
+        restored = io::writeAll(m_fd, previous.constData(), previous.size(), offset) && io::flush(m_fd) && restored;
+    return restored;
 }
 
 bool RecordFile::write(const QByteArray& card, QString* error) {
@@ -283,6 +299,43 @@ qint64 RecordFile::appendLocked(const QByteArray& card, QString* error) {
         return -1;
     m_pos = index + 1;
     return m_pos;
+}
+
+qint64 RecordFile::appendAll(qint64 cards, const std::function<void(qint64 index, char* card)>& fill, QString* error) {
+    Lock lock(*this, error);
+    if (!lock.held() || !finishLastSave(error))
+        return -1;
+    const qint64 index = count(error); // counted under the lock
+    if (index < 0)
+        return -1;
+    const qint64 offset = index * m_cardSize;
+    qint64 sizeBefore = 0;
+    QByteArray tail;
+    if (!keepAside(offset, cards * m_cardSize, &sizeBefore, &tail, error))
+        return -1;
+    // About a megabyte at a time: few system calls, and the cards never all in memory at once.
+    const qint64 blockCards = std::max<qint64>(1, (1 << 20) / m_cardSize);
+    QByteArray block;
+    const char* what = nullptr;
+    for (qint64 done = 0; done < cards && !what;) {
+        const qint64 n = std::min(blockCards, cards - done);
+        block.fill('\0', qsizetype(n * m_cardSize));
+        for (qint64 i = 0; i < n; ++i)
+            fill(done + i, block.data() + i * m_cardSize);
+        if (!io::writeAll(m_fd, block.constData(), block.size(), offset + done * m_cardSize))
+            what = "write failed";
+        done += n;
+    }
+    if (!what && !io::flush(m_fd))
+        what = "write not completed";
+    if (what) {
+        const int err = errno;
+        putBack(offset, cards * m_cardSize, tail, sizeBefore);
+        fail(error, what, err);
+        return -1;
+    }
+    m_pos = index + cards;
+    return index + 1;
 }
 
 void RecordFile::close() {

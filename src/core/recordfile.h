@@ -71,6 +71,12 @@ public:
     // The same, waiting for the lock only while `keepWaiting` says so (see Lock). 0 when it gave up:
     // nothing was written and the position is unchanged.
     qint64 append(const QByteArray& card, const std::function<bool()>& keepWaiting, QString* error = nullptr);
+    // Adds `cards` cards at the end under the file's lock in one go, all or none: `fill(i, card)` writes
+    // the i-th (0-based) into a zeroed card. They are written in blocks and flushed once; when a write
+    // or the flush fails, the file is cut back to its size before and an incomplete tail a crash left
+    // is put back, as a failed append() leaves it. Returns the first new card's 1-based number (-1 on
+    // failure); the position follows the last one.
+    qint64 appendAll(qint64 cards, const std::function<void(qint64 index, char* card)>& fill, QString* error = nullptr);
     qint64 position() const { return m_pos; }
     // The 1-based number of the card this file last finished from the journal (a save killed midway),
     // 0 when none.
@@ -115,6 +121,8 @@ private:
     bool writeAt(qint64 index, const QByteArray& card, bool journaled, QString* error);
     bool finishLastSave(QString* error);
     qint64 appendLocked(const QByteArray& card, QString* error);
+    bool keepAside(qint64 offset, qint64 length, qint64* sizeBefore, QByteArray* previous, QString* error) const;
+    bool putBack(qint64 offset, qint64 length, const QByteArray& previous, qint64 sizeBefore);
     bool fail(QString* error, const char* what, int err) const;
     QString m_path;
     int m_cardSize = 0;

@@ -108,6 +108,11 @@ private slots:
     void errorsAreOneLine();
     void backupCopiesAndVerifies();
     void backupKeepsLastOfItsOwn();
+    void importOfExportIsByteIdentical_data();
+    void importOfExportIsByteIdentical();
+    void importDryRunWritesNothing();
+    void importFailingRowWritesNothing_data();
+    void importFailingRowWritesNothing();
 
 private:
     Run cli(const QStringList& args, const QString& password = kPassword);
@@ -171,7 +176,9 @@ void TestCli::helpListsCommandsAndStatuses() {
                              "--previous K",
                              "--keep N",
                              "ARCHIVIO.storia",
-                             "backup DEST [--keep N]"})
+                             "backup DEST [--keep N]",
+                             "import ARCHIVIO FILE.csv [--dry-run]",
+                             "--dry-run"})
         QVERIFY2(help.contains(QLatin1String(word)), word);
     for (int status = 0; status <= 4; ++status)
         QVERIFY(help.contains(QRegularExpression(QStringLiteral("\\n  %1  \\S").arg(status))));
@@ -1095,6 +1102,17 @@ void TestCli::errorsAreOneLine_data() {
         << QStringList{"backup"} << 3 << "argomenti mancanti: foliarium-cli backup DEST [--keep N]";
     QTest::newRow("--keep elsewhere") << QStringList{"check", "--keep=2"} << 3
                                       << "--keep vale solo per compact-history e backup";
+    QTest::newRow("import without its file")
+        << QStringList{"import", "autori"} << 3
+        << "argomenti mancanti: foliarium-cli import ARCHIVIO FILE.csv [--dry-run]";
+    QTest::newRow("--dry-run elsewhere") << QStringList{"backup", "/tmp", "--dry-run"} << 3
+                                         << "--dry-run vale solo per import";
+    QTest::newRow("import of a file that is not there") << QStringList{"import", "autori", "{folder}/nessuno.csv"} << 4
+                                                        << "impossibile leggere il file {folder}/nessuno.csv (";
+    QTest::newRow("import of a folder") << QStringList{"import", "autori", "{folder}/2024.art"} << 4
+                                        << "impossibile leggere il file {folder}/2024.art (è una cartella)";
+    QTest::newRow("import into a folder in the archive's place")
+        << QStringList{"import", "2024", "{folder}/Autori.pro"} << 4 << "al posto dell'archivio {folder}/2024.art";
 }
 
 void TestCli::errorsAreOneLine() {
@@ -1177,6 +1195,187 @@ void TestCli::backupKeepsLastOfItsOwn() {
     }
     QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              (QStringList{QStringLiteral("Foliarium-20000101-000000"), made[1], made[2]}));
+}
+
+namespace {
+
+// A field's bytes as a card holds them: at most its width less the zero byte, and never ending in half
+// a CR LF pair.
+QByteArray fitted(const QByteArray& bytes, const FieldSpec& f) {
+    QByteArray b = bytes.left(f.width - 1);
+    if (b.endsWith('\r'))
+        b.chop(1);
+    return b;
+}
+
+// Cards with awkward texts in every field of a layout: accents and the euro, quotes and commas, line
+// breaks (CR LF, in single-line fields too), starts that a spreadsheet would compute (and apostrophes
+// before them), bytes Windows-1252 leaves undefined, control codes, blanks at the ends, fields filled
+// to their width, and empty fields.
+QByteArray awkwardCards(const CardLayout& layout) {
+    const QList<QByteArray> starts{"=SOMMA(A1)",
+                                   "+39 06 1234",
+                                   "-meno",
+                                   "@nome",
+                                   "\tdopo un tab",
+                                   "'=gi\xE0 testo",
+                                   "''+due",
+                                   "'semplice",
+                                   "\r\ndopo un a capo",
+                                   "\"virgolette\" all'inizio"};
+    QByteArray cards;
+    testcards::RawFieldList one, two, full, sparse;
+    int i = 0;
+    for (const FieldSpec& f : layout.fields) {
+        const QString name = QString::fromLatin1(f.name);
+        const QByteArray accents = QByteArray(f.name) + " Citt\xE0 \x80 \x93perch\xE9\x94, \"s\xEC\" ";
+        one.append({name, fitted(f.memo ? accents + "\r\nriga due\r\n\r\nriga \xABquattro\xBB\r\n" : accents, f)});
+        two.append({name, fitted(starts[i % starts.size()], f)});
+        QByteArray filled;
+        while (filled.size() < f.width)
+            filled += f.memo ? QByteArray("\xE8\x81\x8D\x8F\x90\x9D\x01 ,\"\r\n") : QByteArray("\xE8\x81 \x9D,\"\x7F");
+        full.append({name, fitted(filled, f)});
+        if (i % 3 == 0)
+            sparse.append({name, fitted(QByteArray("  spazi ai lati\t "), f)});
+        ++i;
+    }
+    return rawCard(layout, one) + rawCard(layout, two) + blankCard(layout) + rawCard(layout, full) +
+           rawCard(layout, sparse);
+}
+
+} // namespace
+
+// export --format csv of an archive imported into an empty folder gives the same archive, byte for byte,
+// for the three archives.
+void TestCli::importOfExportIsByteIdentical_data() {
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("autori") << "autori"
+                            << "Autori.pro";
+    QTest::newRow("testate") << "testate"
+                             << "Testate.pro";
+    QTest::newRow("articoli 2024") << "2024"
+                                   << "2024.art";
+}
+
+void TestCli::importOfExportIsByteIdentical() {
+    QFETCH(QString, archive);
+    QFETCH(QString, file);
+    const CardLayout& layout = archive == QLatin1String("autori")    ? kAutore
+                               : archive == QLatin1String("testate") ? kTestata
+                                                                     : kArticolo;
+    const QByteArray cards = awkwardCards(layout);
+    QVERIFY(writeFile(this->file(file), cards));
+    const QString csv = m_outside->filePath(QStringLiteral("archivio.csv"));
+    QCOMPARE(cli({QStringLiteral("export"), archive, QStringLiteral("--format=csv"), QStringLiteral("--output"), csv})
+                 .status,
+             0);
+    const QString empty = m_outside->filePath(QStringLiteral("vuota"));
+    QVERIFY(QDir().mkpath(empty));
+    QVERIFY(QFile::copy(this->file("unins000.dll"), empty + QStringLiteral("/unins000.dll")));
+    const Run r = cli({QStringLiteral("--folder"), empty, QStringLiteral("import"), archive, csv});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.err.isEmpty());
+    QCOMPARE(r.outLines().last(), QStringLiteral("Aggiunte all'archivio %1 5 schede, dalla 1 alla 5").arg(file));
+    const QByteArray imported = readFile(empty + QLatin1Char('/') + file);
+    QCOMPARE(imported.size(), cards.size());
+    for (qsizetype c = 0; c < cards.size(); c += layout.size)
+        for (const FieldSpec& f : layout.fields)
+            QVERIFY2(imported.mid(c + f.offset, f.width) == cards.mid(c + f.offset, f.width),
+                     qPrintable(QStringLiteral("card %1, %2").arg(c / layout.size + 1).arg(QLatin1String(f.name))));
+    QCOMPARE(imported, cards);
+    QCOMPARE(QDir(empty).entryList(QDir::Files | QDir::Hidden), (QStringList{file, QStringLiteral("unins000.dll")}));
+}
+
+// --dry-run reports what the import would do and writes nothing, whether the archive is there or not;
+// the import then does what the report said, after the cards already there.
+void TestCli::importDryRunWritesNothing() {
+    const QByteArray before = rawCard(kAutore, {{"Autore", "Verga"}}) + rawCard(kAutore, {{"Autore", "Svevo"}});
+    QVERIFY(writeFile(file("Autori.pro"), before));
+    const QString csv = m_outside->filePath(QStringLiteral("autori.csv"));
+    QVERIFY(writeFile(csv, "autore,NAZIONE,Numero\r\n verga ,Italia,1\r\n" + QByteArray(55, 'x') +
+                               ",\xCE\xA9 Grecia,2\r\n"));
+    const QStringList state = folderState(m_dir->path());
+    Run r = cli({QStringLiteral("import"), QStringLiteral("autori"), csv, QStringLiteral("--dry-run")});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.err.isEmpty());
+    const QString report = QStringLiteral("%1, letto come UTF-8: 2 righe per Autori.pro (Autore, Nazione)\n"
+                                          "  riga 2: stesso nome della scheda 1 di Autori.pro\n"
+                                          "  riga 3: Autore più lungo dei suoi 50 caratteri (55): tagliato\n"
+                                          "  riga 3: Nazione: «Ω» (U+03A9) non c'è in Windows-1252: scritto \"?\"\n")
+                               .arg(csv);
+    QCOMPARE(QString::fromUtf8(r.out),
+             report + QStringLiteral("Prova: nulla è stato scritto; si possono aggiungere 2 schede all'archivio "
+                                     "Autori.pro\n"));
+    QCOMPARE(folderState(m_dir->path()), state);
+    r = cli({QStringLiteral("import"), QStringLiteral("testate"), csv, QStringLiteral("--dry-run")});
+    QCOMPARE(r.status, 1); // columns of another archive
+    QVERIFY(writeFile(m_outside->filePath(QStringLiteral("a.csv")), "Titolo\r\nUno\r\n"));
+    r = cli({QStringLiteral("import"), QStringLiteral("2019"), m_outside->filePath(QStringLiteral("a.csv")),
+             QStringLiteral("--dry-run")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.outLines().last(),
+             QStringLiteral("Prova: nulla è stato scritto; si può aggiungere 1 scheda all'archivio 2019.art"));
+    QCOMPARE(folderState(m_dir->path()), state);
+
+    r = cli({QStringLiteral("import"), QStringLiteral("autori"), csv});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(QString::fromUtf8(r.out),
+             report + QStringLiteral("Aggiunte all'archivio Autori.pro 2 schede, dalla 3 alla 4\n"));
+    QCOMPARE(readFile(file("Autori.pro")),
+             before + rawCard(kAutore, {{"Autore", " verga "}, {"Nazione", "Italia"}}) +
+                 rawCard(kAutore, {{"Autore", QByteArray(50, 'x')}, {"Nazione", "? Grecia"}}));
+}
+
+// A file with a row that cannot become a card (or no row at all) adds nothing: status 1, the rows to
+// correct on standard output, one line on standard error, the folder as it was, with --dry-run too.
+void TestCli::importFailingRowWritesNothing_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("line");    // the report's line about it
+    QTest::addColumn<QString>("message"); // standard error, after "foliarium-cli: "
+    const QString mend =
+        QStringLiteral("nessuna scheda aggiunta all'archivio Autori.pro: nel file CSV %1 da correggere");
+    QTest::newRow("a row with too many fields")
+        << QByteArray("Autore,Nazione\r\nPirandello,Italia\r\nDeledda,Italia,x\r\nSvevo,Italia\r\n")
+        << "  riga 3: 3 campi, ma l'intestazione ha 2 colonne: nessuna scheda per questa riga" << mend.arg("1 riga");
+    QTest::newRow("an unknown column")
+        << QByteArray("Autore,Titolo,Opera\r\nPirandello,x,y\r\n")
+        << "  riga 1: colonne sconosciute: Titolo, Opera (i campi di Autori.pro sono Autore, Nazione, Periodo, "
+           "Corrente, Generi, Biografia, Opere, Pensiero, Capolavoro, Giudizio)"
+        << mend.arg("1 riga");
+    QTest::newRow("a quote inside a field and one never closed")
+        << QByteArray("Autore\r\nPirandello\r\nIl \"fu\" Mattia\r\n\"Svevo\r\n")
+        << "  riga 4: le virgolette aperte in questa riga non si chiudono fino alla fine del file"
+        << mend.arg("2 righe");
+    QTest::newRow("a header alone")
+        << QByteArray("Autore\r\n") << QString()
+        << "nessuna scheda aggiunta all'archivio Autori.pro: il file CSV non ha righe oltre "
+           "l'intestazione";
+    QTest::newRow("an empty file") << QByteArray()
+                                   << "  riga 1: il file è vuoto: manca la riga d'intestazione con i nomi dei campi"
+                                   << mend.arg("1 riga");
+}
+
+void TestCli::importFailingRowWritesNothing() {
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, line);
+    QFETCH(QString, message);
+    QVERIFY(writeFile(file("Autori.pro"), rawCard(kAutore, {{"Autore", "Verga"}})));
+    const QString path = m_outside->filePath(QStringLiteral("autori.csv"));
+    QVERIFY(writeFile(path, csv));
+    const QStringList state = folderState(m_dir->path());
+    for (const bool dryRun : {true, false}) {
+        QStringList args{QStringLiteral("import"), QStringLiteral("autori"), path};
+        if (dryRun)
+            args << QStringLiteral("--dry-run");
+        const Run r = cli(args);
+        QCOMPARE(r.status, 1);
+        if (!line.isEmpty())
+            QVERIFY2(r.outLines().contains(line), r.out.constData());
+        QVERIFY2(!r.out.contains("Aggiunt") && !r.out.contains("Prova"), r.out.constData());
+        QCOMPARE(r.errLines(), QStringList{QStringLiteral("foliarium-cli: ") + message});
+        QCOMPARE(folderState(m_dir->path()), state);
+    }
 }
 
 #include "tst_cli.moc"

@@ -59,6 +59,8 @@ private slots:
     void searchOverYears();
     void backupFailureLeavesNoBackup_data();
     void backupFailureLeavesNoBackup();
+    void importWriteFailureLeavesArchiveAsItWas_data();
+    void importWriteFailureLeavesArchiveAsItWas();
 
 private:
     Run run(const QStringList& args, bool terminal = false);
@@ -121,7 +123,7 @@ void TestCliUnits::requestOfCommandLine_data() {
         << "Autori.pro csv a.csv";
     QTest::newRow("no command")
         << QStringList{} << ""
-        << "manca il comando (check, search, show, history, export, compact-history, backup, duplicates, ocr)";
+        << "manca il comando (check, search, show, history, export, import, compact-history, backup, duplicates, ocr)";
     QTest::newRow("--number elsewhere") << QStringList{"show", "--number", "autori", "1"} << ""
                                         << "--number vale solo per search";
     QTest::newRow("--json elsewhere") << QStringList{"export", "autori", "--format", "csv", "--json"} << ""
@@ -166,6 +168,14 @@ void TestCliUnits::requestOfCommandLine_data() {
                                        << "--keep vale solo per compact-history e backup";
     QTest::newRow("--context and --json") << QStringList{"search", "--context", "--json", "autori"} << ""
                                           << "--context e --json non vanno insieme";
+    QTest::newRow("import") << QStringList{"import", "Testate", "elenco.csv"} << "import"
+                            << "Testate.pro elenco.csv write";
+    QTest::newRow("import, dry run") << QStringList{"import", "--dry-run", "2024", "-"} << "import"
+                                     << "2024.art - dry-run";
+    QTest::newRow("import of a range") << QStringList{"import", "2015-2024", "a.csv"} << ""
+                                       << "archivio sconosciuto: 2015-2024 (autori, testate oppure un anno come 2024)";
+    QTest::newRow("--dry-run elsewhere") << QStringList{"compact-history", "autori", "--keep=1", "--dry-run"} << ""
+                                         << "--dry-run vale solo per import";
 }
 
 void TestCliUnits::requestOfCommandLine() {
@@ -205,6 +215,8 @@ void TestCliUnits::requestOfCommandLine() {
         words << request.format << request.output;
     if (command == QLatin1String("backup"))
         words << request.destination << QString::number(request.keepBackups);
+    if (command == QLatin1String("import"))
+        words << request.input << QLatin1String(request.dryRun ? "dry-run" : "write");
     QCOMPARE(words.join(QLatin1Char(' ')), detail);
 }
 
@@ -513,6 +525,64 @@ void TestCliUnits::backupFailureLeavesNoBackup() {
     QVERIFY2(err.startsWith(QStringLiteral("foliarium-cli: copia di sicurezza non riuscita (")), r.err.constData());
     QVERIFY2(err.contains(QLatin1String(failFlush ? "cannot flush" : "No space left on device")), r.err.constData());
     QCOMPARE(folderState(dest), before);
+}
+
+// A write of the import that fails (a full disk in the first card, in the middle of a card, in a later
+// block of cards; a flush the disk refuses): status 4, one line naming the cause, and the archive byte
+// for byte as it was, the incomplete tail a crash left included; the journal is not touched. A full
+// disk has room again once the file is cut back (`once`: the failure comes once); one that stays full
+// still gets the archive's cards back as they were.
+void TestCliUnits::importWriteFailureLeavesArchiveAsItWas_data() {
+    QTest::addColumn<qint64>("writeBytes");
+    QTest::addColumn<bool>("failFlush");
+    QTest::addColumn<bool>("once");
+    QTest::addColumn<int>("tail");
+    QTest::newRow("disk full at once") << qint64(0) << false << false << 100;
+    QTest::newRow("disk full inside the second card")
+        << qint64(kTestataSize + kTestataSize / 2) << false << true << 100;
+    QTest::newRow("disk full in a later block") << qint64(2 * 1024 * 1024) << false << true << 100;
+    QTest::newRow("disk staying full in a later block") << qint64(2 * 1024 * 1024) << false << false << 0;
+    QTest::newRow("flush refused") << qint64(-1) << true << false << 100;
+}
+
+void TestCliUnits::importWriteFailureLeavesArchiveAsItWas() {
+    QFETCH(qint64, writeBytes);
+    QFETCH(bool, failFlush);
+    QFETCH(bool, once);
+    QFETCH(int, tail);
+    const QByteArray archive = testcards::rawCard(kTestata, {{"Testata", "Uno"}}) +
+                               testcards::rawCard(kTestata, {{"Testata", "Due"}}) + QByteArray(tail, 'c');
+    QVERIFY(writeFile(file("Testate.pro"), archive));
+    QByteArray csv("Testata,Collaboratori\r\n");
+    for (int i = 0; i < 400; ++i) // about three blocks of cards
+        csv += "Testata " + QByteArray::number(i) + ",\"prima riga\nseconda riga\"\r\n";
+    QVERIFY(writeFile(outside("testate.csv"), csv));
+    const QStringList before = folderState(m_dir->path());
+
+    io::FaultPlan plan;
+    plan.writeBytesAllowed = writeBytes;
+    plan.failFlush = failFlush;
+    plan.once = once;
+    io::injectFaults(plan);
+    const Run r = run({"import", "testate", outside("testate.csv")});
+    io::clearFaults();
+    QCOMPARE(r.status, 4);
+    QCOMPARE(r.errLines().size(), 1);
+    QVERIFY2(r.errLines().first().startsWith(QStringLiteral(
+                 "foliarium-cli: nessuna scheda aggiunta all'archivio Testate.pro: scrittura non riuscita (")),
+             r.err.constData());
+    QVERIFY2(r.err.contains(failFlush ? "write not completed" : "No space left on device"), r.err.constData());
+    QCOMPARE(readFile(file("Testate.pro")), archive);
+    QCOMPARE(folderState(m_dir->path()), before);
+
+    // The same file with the disk sound: every row after the last whole card, over the incomplete tail.
+    QCOMPARE(run({"import", "testate", outside("testate.csv")}).status, 0);
+    const QByteArray after = readFile(file("Testate.pro"));
+    QCOMPARE(after.size(), 402 * kTestataSize);
+    QCOMPARE(after.left(2 * kTestataSize), archive.left(2 * kTestataSize));
+    QCOMPARE(
+        after.mid(401 * kTestataSize),
+        testcards::rawCard(kTestata, {{"Testata", "Testata 399"}, {"Collaboratori", "prima riga\r\nseconda riga"}}));
 }
 
 #include "tst_cliunits.moc"
