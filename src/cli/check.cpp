@@ -5,6 +5,7 @@
 #include "request.h"
 
 #include "core/archivecheck.h"
+#include "core/bulkadd.h"
 #include "core/cardjournal.h"
 #include "core/programfolder.h"
 #include "core/sharedfolder.h"
@@ -21,6 +22,7 @@ namespace {
 // bytes the user saved, or the journal that could not be read (then nothing was written).
 struct JournalOutcome {
     qint64 finished = 0;
+    qint64 undone = 0; // cards of an interrupted import taken off
     QString error;
 };
 
@@ -50,6 +52,11 @@ QString reportOf(const Archive& archive, const ArchiveHealth& h, const JournalOu
                                  "salvato, da %2\n")
                       .arg(journal.finished)
                       .arg(side);
+    if (journal.undone > 0)
+        report += journal.undone == 1
+                      ? QStringLiteral("  importazione interrotta: annullata, tolta la scheda che aveva aggiunto\n")
+                      : QStringLiteral("  importazione interrotta: annullata, tolte le %1 schede che aveva aggiunto\n")
+                            .arg(journal.undone);
     if (!journal.error.isEmpty())
         report += QStringLiteral("  %1 illeggibile (%2): un salvataggio interrotto non può essere completato\n")
                       .arg(side, journal.error);
@@ -120,7 +127,10 @@ Status run(const Request&, Console& console) {
             !cardjournal::finishInterruptedSave(archive.path(), archive.layout().size, &journal.finished,
                                                 &journal.error))
             journal.error = journal.error.section(QStringLiteral(": "), 1); // the path is on the line
-        if (journal.finished > 0)
+        else if (h.state == ArchiveHealth::Checked &&
+                 !bulkadd::finishInterrupted(archive.path(), archive.layout().size, &journal.undone, &journal.error))
+            journal.error = journal.error.section(QStringLiteral(": "), 1);
+        if (journal.finished > 0 || journal.undone > 0)
             h = checkArchive(archive.path(), archive.layout(), kListed);
         if (h.state != ArchiveHealth::Missing)
             ++present;

@@ -1,5 +1,6 @@
 #include "recordfile.h"
 
+#include "bulkadd.h"
 #include "cardjournal.h"
 #include "io.h"
 
@@ -144,8 +145,10 @@ bool RecordFile::open(const QString& path, int cardSize, OpenMode mode, QString*
     // a card found torn may be one being saved right now, so it is looked at again under the lock.
     // Where the journal cannot be read (a link in its place, say) the archive is still read; its
     // writes, which finish the last save first or fail, then fail with the cause.
+    // An add of many cards that a kill stopped midway is taken off again in the same way.
     qint64 torn = 0;
-    if (cardjournal::finishLastSave(m_fd, m_path, m_cardSize, false, &torn, nullptr) && torn > 0) {
+    const bool peeked = cardjournal::finishLastSave(m_fd, m_path, m_cardSize, false, &torn, nullptr);
+    if ((peeked && torn > 0) || bulkadd::pending(m_path)) {
         Lock lock(*this);
         if (lock.held())
             finishLastSave(nullptr);
@@ -154,6 +157,11 @@ bool RecordFile::open(const QString& path, int cardSize, OpenMode mode, QString*
 }
 
 bool RecordFile::finishLastSave(QString* error) {
+    qint64 undone = 0;
+    if (!bulkadd::finish(m_fd, m_path, m_cardSize, &undone, error))
+        return false;
+    if (undone > 0)
+        m_undoneAdd = undone;
     qint64 finished = 0;
     if (!cardjournal::finishLastSave(m_fd, m_path, m_cardSize, true, &finished, error))
         return false;
@@ -313,6 +321,10 @@ qint64 RecordFile::appendAll(qint64 cards, const std::function<void(qint64 index
     QByteArray tail;
     if (!keepAside(offset, cards * m_cardSize, &sizeBefore, &tail, error))
         return -1;
+    // The mark beside the archive first: a program killed before the last card is flushed leaves it,
+    // and the next opener takes the cards written so far off again.
+    if (!bulkadd::begin(m_path, {m_cardSize, sizeBefore, offset, offset + cards * m_cardSize, tail}, error))
+        return -1;
     // About a megabyte at a time: few system calls, and the cards never all in memory at once.
     const qint64 blockCards = std::max<qint64>(1, (1 << 20) / m_cardSize);
     QByteArray block;
@@ -330,10 +342,13 @@ qint64 RecordFile::appendAll(qint64 cards, const std::function<void(qint64 index
         what = "write not completed";
     if (what) {
         const int err = errno;
-        putBack(offset, cards * m_cardSize, tail, sizeBefore);
+        // Where the disk refuses the cut back too, the mark stays for the next opener.
+        if (putBack(offset, cards * m_cardSize, tail, sizeBefore))
+            bulkadd::end(m_path);
         fail(error, what, err);
         return -1;
     }
+    bulkadd::end(m_path);
     m_pos = index + cards;
     return index + 1;
 }

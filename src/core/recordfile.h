@@ -74,13 +74,17 @@ public:
     // Adds `cards` cards at the end under the file's lock in one go, all or none: `fill(i, card)` writes
     // the i-th (0-based) into a zeroed card. They are written in blocks and flushed once; when a write
     // or the flush fails, the file is cut back to its size before and an incomplete tail a crash left
-    // is put back, as a failed append() leaves it. Returns the first new card's 1-based number (-1 on
+    // is put back, as a failed append() leaves it. A mark beside the file (bulkadd.h) makes the same
+    // hold for a program killed midway: the next opener for writing takes the cards off again. Returns the first new card's 1-based number (-1 on
     // failure); the position follows the last one.
     qint64 appendAll(qint64 cards, const std::function<void(qint64 index, char* card)>& fill, QString* error = nullptr);
     qint64 position() const { return m_pos; }
     // The 1-based number of the card this file last finished from the journal (a save killed midway),
     // 0 when none.
     qint64 finishedCard() const { return m_finished; }
+    // The cards an add of many in one go (appendAll) had written when a kill stopped it, taken off again
+    // as the file was opened for writing or before a write; 0 when none.
+    qint64 undoneAdd() const { return m_undoneAdd; }
     // The last lock asked for was refused by the file system as such (recordlocks::refusedBySystem).
     bool lockRefused() const { return m_lockRefused; }
     bool atEnd() const { return m_pos >= count(); }
@@ -129,6 +133,7 @@ private:
     int m_fd = -1;
     qint64 m_pos = 0;
     bool m_locked = false; // a Lock of this file holds the record lock
+    qint64 m_undoneAdd = 0;
     qint64 m_finished = 0;
     bool m_lockRefused = false;
 };

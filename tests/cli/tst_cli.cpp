@@ -2,6 +2,7 @@
 // status against values built here; the password on a pseudo-terminal; CSV and JSON read back by
 // Python's csv and json modules.
 #include "clifixture.h"
+#include "core/bulkadd.h"
 #include "core/cardlayout.h"
 #include "core/codepage.h"
 #include "core/exporttable.h"
@@ -84,6 +85,7 @@ private slots:
     void checkNamesLinkInArchivePlace();
     void checkFinishesCardTornBySave();
     void checkNamesUnreadableJournal();
+    void checkUndoesInterruptedImport();
     void checkNamesSyncClientFolder();
     void abandonedTemporariesRemovedAtStart();
     void cardTextEscapedOnTerminal();
@@ -403,6 +405,31 @@ void TestCli::checkFinishesCardTornBySave() {
     QCOMPARE(again.outLines().first(), QStringLiteral("Autori.pro: 2 schede intere"));
     QCOMPARE(again.outLines().size(), 3);
     QCOMPARE(folderState(m_dir->path()), finished);
+}
+
+// An import killed after two of its three cards: check takes them off (the archive as before the
+// import), says so, removes the mark, and finds nothing more to do the second time.
+void TestCli::checkUndoesInterruptedImport() {
+    const QByteArray sound = rawCard(kTestata, {{"Testata", "Il Sole"}});
+    const QByteArray added = rawCard(kTestata, {{"Testata", "La Stampa"}});
+    QVERIFY(writeFile(file("Testate.pro"), sound + added + added));
+    const qint64 size = kTestata.size;
+    QVERIFY(writeFile(file("Testate.pro.aggiunta"), bulkadd::encode({kTestata.size, size, size, 4 * size, {}})));
+
+    const Run r = cli({QStringLiteral("check")});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.err.isEmpty());
+    QCOMPARE(r.outLines(), (QStringList{
+                               QStringLiteral("Autori.pro: assente (il programma lo crea al primo uso)"),
+                               QStringLiteral("Testate.pro: 1 scheda intera"),
+                               QStringLiteral("  importazione interrotta: annullata, tolte le 2 schede che aveva "
+                                              "aggiunto"),
+                               QStringLiteral("Esito: 1 archivio integro."),
+                           }));
+    QCOMPARE(readFile(file("Testate.pro")), sound);
+    QVERIFY(!QFile::exists(file("Testate.pro.aggiunta")));
+    const Run again = cli({QStringLiteral("check")});
+    QCOMPARE(again.outLines().size(), 3);
 }
 
 // A link in the journal's place: check names it, writes nothing and the archive needs attention.

@@ -82,6 +82,38 @@ int crashWorker(const QString& path, int run) {
     }
 }
 
+// The many-cards test: cards of kBulkSize bytes added kBatch at a time, each tagged "batch:i" and
+// filled to its last byte.
+constexpr int kBulkSize = 1000;
+constexpr int kBatch = 64;
+void bulkCard(qint64 batch, qint64 i, char* into) {
+    std::memset(into, 'a' + int(batch % 26), kBulkSize);
+    const QByteArray tag = QByteArray::number(batch) + ':' + QByteArray::number(i);
+    std::memcpy(into, tag.constData(), size_t(tag.size()) + 1);
+}
+
+// Worker for the many-cards test: adds batches for ever, as foliarium-cli import does, numbering them
+// on from the cards already there, and prints "done N" once batch N is in the file. Flushes return at
+// once and writes go 512 bytes at a time, so a kill lands anywhere in a batch.
+int bulkWorker(const QString& path) {
+    io::FaultPlan plan;
+    plan.skipFlush = true;
+    plan.writeChunk = 512;
+    io::injectFaults(plan);
+    std::puts("ready");
+    std::fflush(stdout);
+    for (;;) {
+        RecordFile file;
+        if (!file.open(path, kBulkSize))
+            return 2;
+        const qint64 batch = file.count() / kBatch;
+        if (file.appendAll(kBatch, [batch](qint64 i, char* card) { bulkCard(batch, i, card); }) < 0)
+            return 3;
+        std::printf("done %lld\n", static_cast<long long>(batch));
+        std::fflush(stdout);
+    }
+}
+
 // Worker for the waiting test: another workstation that takes the archive's lock, says "locked",
 // and on a line from standard input adds a card 'C' under it, as append does.
 int lockHolder(const QString& path) {
@@ -472,6 +504,60 @@ private slots:
               qint64(reported.size()), tails, finished);
     }
 
+    // A program adding cards many at a time (as an import does), killed at 150 random moments: once
+    // the archive is opened again for writing, it holds whole batches only, each one the program had
+    // reported done; a batch cut short is taken off and the incomplete tail found before it put back.
+    void killedWhileAddingMany() {
+        const QString path = m_dir.filePath("bulk.pro");
+        const QByteArray tail(100, 'T'); // what an earlier crash left after the last whole card
+        QVERIFY(writeFile(path, tail));
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator rng(seed);
+        const QString self = QCoreApplication::applicationFilePath();
+        qint64 reported = 0; // batches the program said were in the file
+        int undone = 0;
+        for (int kill = 0; kill < 150; ++kill) {
+            QProcess worker;
+            worker.start(self, {"--bulk-worker", path});
+            QVERIFY(worker.waitForReadyRead());
+            std::this_thread::sleep_for(std::chrono::microseconds(rng.bounded(100, 3000)));
+            ::kill(pid_t(worker.processId()), SIGKILL);
+            QVERIFY(worker.waitForFinished());
+            for (const QByteArray& line : worker.readAllStandardOutput().split('\n'))
+                if (line.startsWith("done "))
+                    reported = std::max(reported, line.mid(5).toLongLong() + 1);
+            {
+                RecordFile next;
+                QVERIFY(next.open(path, kBulkSize));
+                undone += next.undoneAdd() > 0;
+            }
+            QVERIFY(!QFile::exists(path + ".aggiunta"));
+            const QByteArray bytes = readFile(path);
+            const QString where = QStringLiteral("kill %1, seed %2").arg(kill).arg(seed);
+            if (reported == 0 && bytes.size() < kBatch * kBulkSize) {
+                QVERIFY2(bytes == tail, qPrintable(where + ": the tail was not put back"));
+                continue;
+            }
+            QVERIFY2(bytes.size() % (kBatch * kBulkSize) == 0, qPrintable(where + ": a batch cut short"));
+            const qint64 batches = bytes.size() / (kBatch * kBulkSize);
+            QVERIFY2(batches >= reported, qPrintable(where + ": a batch reported done is gone"));
+            QByteArray expected(kBulkSize, Qt::Uninitialized);
+            for (qint64 b = 0; b < batches; ++b)
+                for (qint64 i = 0; i < kBatch; ++i) {
+                    bulkCard(b, i, expected.data());
+                    QVERIFY2(bytes.mid((b * kBatch + i) * kBulkSize, kBulkSize) == expected,
+                             qPrintable(where + QStringLiteral(": card %1 of batch %2").arg(i).arg(b)));
+                }
+            reported = batches;
+            if (batches > 40) { // kept small for the test
+                QVERIFY(writeFile(path, tail));
+                reported = 0;
+            }
+        }
+        QVERIFY(undone > 0); // the kills did land inside batches
+        qInfo("%d of 150 kills landed inside a batch, which was taken off", undone);
+    }
+
     // A write that fails (a full disk after a few bytes, a flush that fails) is an error, and no card
     // already saved changes: a card being overwritten gets its old bytes back where the disk allows
     // (here, where the fault strikes once or only the flush fails), and a card being added is taken off.
@@ -573,6 +659,8 @@ int main(int argc, char** argv) {
         return appendWorker(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]));
     if (argc == 3 && qstrcmp(argv[1], "--lock-holder") == 0)
         return lockHolder(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--bulk-worker") == 0)
+        return bulkWorker(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && qstrcmp(argv[1], "--crash-worker") == 0)
         return crashWorker(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
     QCoreApplication app(argc, argv);
