@@ -1,0 +1,172 @@
+#include "onscreen.h"
+
+#include "core/screenfit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
+
+QSize roomOnScreen(const QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                     frame.bottom() - client.bottom());
+    // Before the window manager has framed the window its frame is not known: count a usual one.
+    if (margins.isNull() && !(window->windowFlags() & Qt::FramelessWindowHint) && !window->isVisible())
+        margins = QMargins(4, 30, 4, 4);
+    return screen->availableGeometry().size().shrunkBy(margins);
+}
+
+ScreenScroller::ScreenScroller(QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("scrSchermo"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setWidgetResizable(true);
+    setAlignment(Qt::AlignCenter);
+    // The window's own background shows through.
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    // A control reached with Tab or Enter, or focused by the program, comes into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && widget() && widget()->isAncestorOf(now))
+            ensureWidgetVisible(now, 8, 8);
+    });
+}
+
+void ScreenScroller::keyPressEvent(QKeyEvent* event) {
+    event->ignore();
+}
+
+namespace {
+
+// Follows one dialog: at each showing and each change of its screen, the dialog gets the room it needs
+// or, on a smaller screen, a scroll area around its controls.
+class DialogFit : public QObject {
+public:
+    explicit DialogFit(QWidget* dialog) : QObject(dialog), m_dialog(dialog) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_dialog) {
+            switch (event->type()) {
+            case QEvent::Show:
+                followScreen();
+                fit();
+                keepInside();
+                break;
+            case QEvent::Move:
+            case QEvent::ScreenChangeInternal:
+                if (m_dialog->isVisible())
+                    fit();
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void followScreen() {
+        QWindow* window = m_dialog->windowHandle();
+        if (!window || window == m_window)
+            return;
+        m_window = window;
+        connect(window, &QWindow::screenChanged, this, [this](QScreen* screen) { watch(screen); });
+        watch(window->screen());
+    }
+    void watch(QScreen* screen) {
+        disconnect(m_screenChange);
+        if (screen)
+            m_screenChange = connect(screen, &QScreen::availableGeometryChanged, this, [this] { fit(); });
+        if (m_dialog->isVisible())
+            fit();
+    }
+
+    void fit() {
+        if (!m_design.isValid()) {
+            m_design = m_dialog->size();
+            m_fixed = m_dialog->minimumSize() == m_dialog->maximumSize();
+        }
+        const QSize room = roomOnScreen(m_dialog);
+        if (room.isEmpty())
+            return;
+        if (!m_fixed) {
+            // Controls in a layout shrink with the window; their own scroll bars do the rest.
+            if (m_dialog->width() > room.width() || m_dialog->height() > room.height()) {
+                m_dialog->resize(m_dialog->size().boundedTo(room));
+                keepInside();
+            }
+            return;
+        }
+        const bool fits = m_design.width() <= room.width() && m_design.height() <= room.height();
+        if (fits && !m_scroller)
+            return;
+        if (!m_scroller)
+            wrap();
+        const QSize size =
+            screenfit::scrollingSize(m_design, room, m_dialog->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        if (size != m_dialog->size()) {
+            m_dialog->setFixedSize(size);
+            keepInside();
+        }
+    }
+
+    // The dialog's controls move, as they are, onto a page of the design size inside a scroll area.
+    void wrap() {
+        const QList<QWidget*> controls = m_dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QPointer<QWidget> focus = m_dialog->focusWidget();
+        m_scroller = new ScreenScroller(m_dialog);
+        auto* page = new QWidget(m_dialog);
+        page->setObjectName(QStringLiteral("pagSchermo"));
+        page->setFixedSize(m_design);
+        m_scroller->setWidget(page);
+        for (QWidget* control : controls) {
+            if (control->isWindow())
+                continue;
+            const bool shown = !control->isHidden();
+            control->setParent(page);
+            if (shown)
+                control->show();
+        }
+        auto* layout = new QGridLayout(m_dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_scroller, 0, 0);
+        if (focus)
+            focus->setFocus(Qt::OtherFocusReason);
+    }
+
+    // A visible dialog whose size changed stays within its screen's available area.
+    void keepInside() {
+        if (!m_dialog->isVisible() || !m_dialog->screen())
+            return;
+        const QRect area = m_dialog->screen()->availableGeometry();
+        const QRect frame = m_dialog->frameGeometry();
+        QPoint at = frame.topLeft();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - frame.width() + 1)));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
+        if (at != frame.topLeft())
+            m_dialog->move(at);
+    }
+
+    QWidget* m_dialog;
+    QPointer<QWindow> m_window;
+    QMetaObject::Connection m_screenChange;
+    QSize m_design;
+    bool m_fixed = false;
+    QPointer<ScreenScroller> m_scroller;
+};
+
+} // namespace
+
+void keepOnScreen(QWidget* dialog) {
+    new DialogFit(dialog);
+}
