@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QWindow>
 
@@ -112,8 +113,14 @@ private:
             return;
         if (!m_scroller)
             wrap();
-        const QSize size =
-            screenfit::scrollingSize(m_design, room, m_dialog->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        const int bar = std::max(m_scroller->verticalScrollBar()->sizeHint().width(),
+                                 m_scroller->horizontalScrollBar()->sizeHint().height());
+        const QSize size = screenfit::scrollingSize(m_design, room, bar);
+        // A side that fits has no scroll bar, not even for a unit of rounding.
+        const bool across = m_design.width() > size.width() - (m_design.height() > size.height() ? bar : 0);
+        const bool down = m_design.height() > size.height() - (across ? bar : 0);
+        m_scroller->setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        m_scroller->setVerticalScrollBarPolicy(down ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         if (size != m_dialog->size()) {
             m_dialog->setFixedSize(size);
             keepInside();
@@ -129,6 +136,7 @@ private:
         page->setObjectName(QStringLiteral("pagSchermo"));
         page->setFixedSize(m_design);
         m_scroller->setWidget(page);
+        page->setAutoFillBackground(false);
         for (QWidget* control : controls) {
             if (control->isWindow())
                 continue;

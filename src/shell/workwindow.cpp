@@ -60,6 +60,7 @@ WorkWindow::WorkWindow(const QString& caption, QWidget* parent) : QWidget(parent
     m_panel->setObjectName(QStringLiteral("shpContainer"));
     m_panel->setFixedSize(kPanelSize);
     m_scroller->setWidget(m_panel);
+    m_panel->setAutoFillBackground(false); // the window's background shows through, as it did without a scroll area
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(m_scroller, 0, 0);
