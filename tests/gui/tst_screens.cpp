@@ -400,6 +400,33 @@ private slots:
         QCOMPARE(unclipped(reached), reached->rect());
     }
 
+    // A work window moved to a screen with less room scales its panel down to that screen's room, and
+    // back to its design size on the larger screen (run with two screens side by side).
+    void followsItsScreen() {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        if (screens.size() < 2)
+            QSKIP("one screen only");
+        QScreen* large = screens[0];
+        QScreen* small = screens[1];
+        QVERIFY(showWorkWindow(QStringLiteral("autori")));
+        auto* w = static_cast<WorkWindow*>(longLived().autori);
+        QCOMPARE(w->screen(), large);
+        QCOMPARE(w->panelScale(), 1.0);
+        const auto moveTo = [w](QScreen* screen) {
+            w->setWindowState(Qt::WindowNoState);
+            w->move(screen->availableGeometry().topLeft() + QPoint(20, 20));
+            QTRY_COMPARE(w->screen(), screen);
+            w->setWindowState(Qt::WindowMaximized);
+        };
+        moveTo(small);
+        QTRY_VERIFY(w->panelScale() < 1.0);
+        QTRY_VERIFY(small->availableGeometry().adjusted(-1, -1, 1, 1).contains(w->frameGeometry()));
+        checkReachable(w);
+        moveTo(large);
+        QTRY_COMPARE(w->panelScale(), 1.0);
+        QCOMPARE(control(w, QStringLiteral("txtCapolavoro"))->geometry(), QRect(116, 600, 300, 22));
+    }
+
     // Each picture that carries text, drawn at the size of the control that shows it: its lines stand
     // apart at their design spacing and its letters keep their design size, never squeezed into a band
     // thinner than a line of text.
