@@ -21,7 +21,7 @@ QSize roomOnScreen(const QWidget* window) {
     QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                      frame.bottom() - client.bottom());
     // Before the window manager has framed the window its frame is not known: count a usual one.
-    if (margins.isNull() && !(window->windowFlags() & Qt::FramelessWindowHint) && !window->isVisible())
+    if (margins.isNull() && !(window->windowFlags() & Qt::FramelessWindowHint))
         margins = QMargins(4, 30, 4, 4);
     return screen->availableGeometry().size().shrunkBy(margins);
 }
