@@ -422,9 +422,13 @@ private slots:
         QTRY_VERIFY(w->panelScale() < 1.0);
         QTRY_VERIFY(small->availableGeometry().adjusted(-1, -1, 1, 1).contains(w->frameGeometry()));
         checkReachable(w);
+        // The letters shrink with the panel.
+        QWidget* box = control(w, QStringLiteral("txtCapolavoro"));
+        QCOMPARE(box->font().pointSizeF(), 12 * w->panelScale());
         moveTo(large);
         QTRY_COMPARE(w->panelScale(), 1.0);
-        QCOMPARE(control(w, QStringLiteral("txtCapolavoro"))->geometry(), QRect(116, 600, 300, 22));
+        QCOMPARE(box->geometry(), QRect(116, 600, 300, 22));
+        QCOMPARE(box->font().pointSizeF(), 12.0);
     }
 
     // Each picture that carries text, drawn at the size of the control that shows it: its lines stand
