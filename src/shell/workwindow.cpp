@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QLabel>
 #include <QScreen>
 #include <QWindow>
 
@@ -19,12 +20,21 @@ const char* const kDesignGeometry = "foliariumDesignGeometry";
 const char* const kDesignMinimum = "foliariumDesignMinimum";
 const char* const kDesignMaximum = "foliariumDesignMaximum";
 const char* const kDesignFont = "foliariumDesignFont";
+const char* const kDesignFitsText = "foliariumDesignFitsText";
 
 // Controls inside these are placed by hand too, and scale with the panel; the inside of any other
 // widget (a text box's viewport, a list's header) is laid out by the widget itself.
 bool isPlainContainer(const QWidget* w) {
     const char* kind = w->metaObject()->className();
     return (std::strcmp(kind, "QWidget") == 0 || std::strcmp(kind, "QFrame") == 0) && !w->layout();
+}
+
+// A label that shows one line of text (not a picture, not wrapped).
+const QLabel* lineOfText(const QWidget* w) {
+    const auto* label = qobject_cast<const QLabel*>(w);
+    if (!label || label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
+        return nullptr;
+    return label;
 }
 
 QFont scaledFont(QFont font, double scale) {
@@ -143,9 +153,11 @@ void WorkWindow::scaleControls(QWidget* parent, double scale, QPoint designOrigi
             w->setProperty(kDesignMaximum, w->maximumSize());
             if (w->testAttribute(Qt::WA_SetFont))
                 w->setProperty(kDesignFont, w->font());
+            if (const QLabel* label = lineOfText(w))
+                w->setProperty(kDesignFitsText, label->sizeHint().width() <= label->width());
         }
         const QRect design = w->property(kDesignGeometry).toRect();
-        const QRect place = screenfit::scaled(design.translated(designOrigin), scale).translated(-origin);
+        QRect place = screenfit::scaled(design.translated(designOrigin), scale).translated(-origin);
         const QSize minimum = w->property(kDesignMinimum).toSize();
         const QSize maximum = w->property(kDesignMaximum).toSize();
         if (minimum == maximum) {
@@ -158,6 +170,23 @@ void WorkWindow::scaleControls(QWidget* parent, double scale, QPoint designOrigi
         const QVariant font = w->property(kDesignFont);
         if (font.isValid())
             w->setFont(scaledFont(font.value<QFont>(), scale));
+        // Letters do not shrink exactly with the panel (their sizes come in whole pixels): a line of
+        // text that its label held whole in the design gets the room it now needs.
+        if (const QLabel* label = lineOfText(w); label && w->property(kDesignFitsText).toBool()) {
+            const int missing = label->sizeHint().width() - place.width();
+            if (missing > 0) {
+                const Qt::Alignment align = label->alignment();
+                place.adjust(align & Qt::AlignRight     ? -missing
+                             : align & Qt::AlignHCenter ? -missing / 2
+                                                        : 0,
+                             0,
+                             align & Qt::AlignRight     ? 0
+                             : align & Qt::AlignHCenter ? missing - missing / 2
+                                                        : missing,
+                             0);
+                w->setGeometry(place);
+            }
+        }
         if (isPlainContainer(w))
             scaleControls(w, scale, designOrigin + design.topLeft(), origin + place.topLeft());
     }

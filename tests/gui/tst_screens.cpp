@@ -109,6 +109,16 @@ void checkReachable(QWidget* window) {
                                       QDebug::toString(window->geometry()), QDebug::toString(area));
         QVERIFY2(area.contains(globalRect(w)), qPrintable(what));
         QVERIFY2(unclipped(w) == w->rect(), qPrintable(QStringLiteral("cut: ") + what));
+        // A line of text is shown whole.
+        if (auto* label = qobject_cast<QLabel*>(w);
+            label && !label->wordWrap() && !label->text().isEmpty() && !label->text().contains(QLatin1Char('<'))) {
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(needed <= label->contentsRect().width() - 2 * label->margin() - 2 * label->indent() + 1,
+                     qPrintable(QStringLiteral("%1 \"%2\" needs %3, has %4")
+                                    .arg(label->objectName(), label->text())
+                                    .arg(needed)
+                                    .arg(label->contentsRect().width())));
+        }
         if (auto* label = qobject_cast<QLabel*>(w); label && label->property("foliariumPicture").isValid()) {
             const QPixmap pixmap = label->pixmap();
             QCOMPARE(pixmap.devicePixelRatio(), label->devicePixelRatioF());
@@ -350,8 +360,16 @@ private slots:
                 continue;
             const QRect design = designGeometry(c);
             const QRect expected = screenfit::scaled(design, scale);
-            QVERIFY2((c->geometry().topLeft() - expected.topLeft()).manhattanLength() <= 2 &&
-                         qAbs(c->width() - expected.width()) <= 2 && qAbs(c->height() - expected.height()) <= 2,
+            // A line of text may take a little more room than the scale gives it (letters come in whole
+            // pixels), but never less.
+            auto* label = qobject_cast<QLabel*>(c);
+            const bool text = label && !label->wordWrap() && label->pixmap().isNull() && !label->text().isEmpty();
+            const bool placed = text ? c->geometry().adjusted(-2, -2, 2, 2).contains(expected) &&
+                                           c->width() <= expected.width() * 1.1 + 2
+                                     : (c->geometry().topLeft() - expected.topLeft()).manhattanLength() <= 2 &&
+                                           qAbs(c->width() - expected.width()) <= 2 &&
+                                           qAbs(c->height() - expected.height()) <= 2;
+            QVERIFY2(placed,
                      qPrintable(c->objectName() + QDebug::toString(c->geometry()) + QDebug::toString(expected)));
         }
         checkReachable(w);
