@@ -408,6 +408,7 @@ private slots:
             QTest::keyClicks(box, "Dante");
             QCOMPARE(textOf(w, QLatin1String(name)), QStringLiteral("Dante"));
         }
+        saveScreenshot(w, QStringLiteral("autori-typed"));
         // Tab walks the fields; the one it reaches comes into view.
         QWidget* first = control(w, QStringLiteral("txtAutore"));
         first->setFocus(Qt::OtherFocusReason);
