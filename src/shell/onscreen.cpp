@@ -28,6 +28,7 @@ QSize roomOnScreen(const QWidget* window) {
 
 ScreenScroller::ScreenScroller(QWidget* parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("scrSchermo"));
+    setAccessibleName(QStringLiteral("Contenuto della finestra"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
