@@ -39,8 +39,21 @@ ScreenScroller::ScreenScroller(QWidget* parent) : QScrollArea(parent) {
     // A control reached with Tab or Enter, or focused by the program, comes into view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && widget() && widget()->isAncestorOf(now))
-            ensureWidgetVisible(now, 8, 8);
+            bringIntoView(now);
     });
+}
+
+void ScreenScroller::bringIntoView(QWidget* control) {
+    // The whole control with its focus frame; its beginning when it is larger than the view.
+    const QRect place = QRect(control->mapTo(widget(), QPoint(0, 0)), control->size()).adjusted(-6, -6, 6, 6);
+    ensureVisible(place.right(), place.bottom(), 0, 0);
+    ensureVisible(place.left(), place.top(), 0, 0);
+}
+
+bool ScreenScroller::focusNextPrevChild(bool next) {
+    // Tab moves on as anywhere else; the focus change brings the control into view (whole, where the
+    // scroll area alone would show only its text cursor).
+    return QWidget::focusNextPrevChild(next);
 }
 
 void ScreenScroller::keyPressEvent(QKeyEvent* event) {

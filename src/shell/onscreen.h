@@ -24,7 +24,10 @@ class ScreenScroller : public QScrollArea {
     Q_OBJECT
 public:
     explicit ScreenScroller(QWidget* parent);
+    // Scrolls until `control` (inside the scrolled page) is in view.
+    void bringIntoView(QWidget* control);
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -1,6 +1,6 @@
 // Every window on the screens users have: a laptop of 1366 x 768 at 125 % and 150 %, a netbook of
-// 1024 x 600 (ctest runs this test on each; see tests/CMakeLists.txt). Each work window and each dialog
-// is opened and every visible control must lie within the screen's available area, reachable by
+// 1024 x 600, an old 800 x 600 one at 125 % (ctest runs this test on each; see tests/CMakeLists.txt). Each work window
+// and each dialog is opened and every visible control must lie within the screen's available area, reachable by
 // scrolling where the window scrolls; the work panels keep their proportions and never go below
 // three quarters; pictures are drawn for the screen's pixel ratio; pictures that carry text show it
 // at its design size, its lines apart.
@@ -108,8 +108,19 @@ void checkReachable(QWidget* window) {
         const QString what = QStringLiteral("%1 %2 in %3 on %4")
                                  .arg(w->objectName(), QDebug::toString(globalRect(w)),
                                       QDebug::toString(window->geometry()), QDebug::toString(area));
+        const QRect seen = unclipped(w);
+        ScreenScroller* scroller = scrollerOf(w);
+        if (scroller && (w->width() > scroller->viewport()->width() || w->height() > scroller->viewport()->height())) {
+            // A control larger than the screen's room (a status line wider than a small screen) is seen
+            // across (nearly) all the room there is, and the scroll bars bring the rest.
+            QVERIFY2(area.contains(seen.translated(w->mapToGlobal(QPoint(0, 0)))), qPrintable(what));
+            QVERIFY2(seen.width() >= 0.9 * std::min(w->width(), scroller->viewport()->width()) &&
+                         seen.height() >= 0.9 * std::min(w->height(), scroller->viewport()->height()),
+                     qPrintable(QStringLiteral("cut: ") + what + QDebug::toString(seen)));
+            continue;
+        }
         QVERIFY2(area.contains(globalRect(w)), qPrintable(what));
-        QVERIFY2(unclipped(w) == w->rect(), qPrintable(QStringLiteral("cut: ") + what));
+        QVERIFY2(seen == w->rect(), qPrintable(QStringLiteral("cut: ") + what));
         // A line of text is shown whole.
         if (auto* label = qobject_cast<QLabel*>(w);
             label && !label->wordWrap() && !label->text().isEmpty() && !label->text().contains(QLatin1Char('<'))) {
@@ -269,7 +280,7 @@ QWidget* createDialog(const QString& name, std::unique_ptr<QWidget>& owned) {
     if (name == QLatin1String("cambiaPassword"))
         return w.cambiaPassword;
     if (name == QLatin1String("guida"))
-        dialog = new TfrmGuida(autori);
+        dialog = new TfrmGuida(articoli);
     else if (name == QLatin1String("info"))
         dialog = new TfrmInfo(w.avvio);
     else if (name == QLatin1String("splash"))
@@ -289,17 +300,17 @@ QWidget* createDialog(const QString& name, std::unique_ptr<QWidget>& owned) {
     else if (name == QLatin1String("esportaBibliografie"))
         dialog = createExportWindow(articoli);
     else if (name == QLatin1String("rtf"))
-        dialog = new TfrmCreaRTF(autori);
+        dialog = new TfrmCreaRTF(articoli);
     else if (name == QLatin1String("allegati"))
         dialog = new TfrmAllegaCartella(articoli);
     else if (name == QLatin1String("cartella"))
-        dialog = new TfrmCartella(autori);
+        dialog = new TfrmCartella(articoli);
     else if (name == QLatin1String("versioni")) {
         QList<cardhistory::Version> versions;
         for (int i = 0; i < 30; ++i)
             versions.append({1700000000000 + i * 60000, QStringLiteral("postazione"), QString(),
                              rawCard(kAutore, {{"Autore", "Autore " + QByteArray::number(i)}})});
-        dialog = new TfrmVersioni(kAutore, std::span<const EditorField>(&kVersionField, 1), 1, versions, autori);
+        dialog = new TfrmVersioni(kAutore, std::span<const EditorField>(&kVersionField, 1), 1, versions, articoli);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     owned.reset(dialog);
@@ -418,6 +429,16 @@ private slots:
         QWidget* reached = QApplication::focusWidget();
         QCOMPARE(reached->objectName(), QStringLiteral("txtGiudizio"));
         QCOMPARE(unclipped(reached), reached->rect());
+        // Enter in the last field goes back to the first, and on along the top row: each field the
+        // keyboard reaches comes into view, even where the panel scrolls sideways.
+        QTest::keyClick(reached, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), first);
+        QCOMPARE(unclipped(first), first->rect());
+        for (const char* next : {"txtNazione", "txtPeriodo"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(next));
+            QCOMPARE(unclipped(QApplication::focusWidget()), QApplication::focusWidget()->rect());
+        }
     }
 
     // A work window moved to a screen with less room scales its panel down to that screen's room, and
