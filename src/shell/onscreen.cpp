@@ -12,10 +12,7 @@
 #include <QStyle>
 #include <QWindow>
 
-QSize roomOnScreen(const QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
+QMargins frameMargins(const QWidget* window) {
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
     QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -23,7 +20,14 @@ QSize roomOnScreen(const QWidget* window) {
     // Before the window manager has framed the window its frame is not known: count a usual one.
     if (margins.isNull() && !(window->windowFlags() & Qt::FramelessWindowHint))
         margins = QMargins(4, 30, 4, 4);
-    return screen->availableGeometry().size().shrunkBy(margins);
+    return margins;
+}
+
+QSize roomOnScreen(const QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    return screen->availableGeometry().size().shrunkBy(frameMargins(window));
 }
 
 ScreenScroller::ScreenScroller(QWidget* parent) : QScrollArea(parent) {
@@ -79,8 +83,12 @@ protected:
                 break;
             case QEvent::Move:
             case QEvent::ScreenChangeInternal:
-                if (m_dialog->isVisible())
+                if (m_dialog->isVisible()) {
                     fit();
+                    // The window manager has framed the window: it is placed again with its frame.
+                    if (frameMargins(m_dialog) != m_margins)
+                        keepInside();
+                }
                 break;
             default:
                 break;
@@ -166,12 +174,13 @@ private:
             focus->setFocus(Qt::OtherFocusReason);
     }
 
-    // A visible dialog whose size changed stays within its screen's available area.
+    // A visible dialog whose size changed stays within its screen's available area, frame and all.
     void keepInside() {
         if (!m_dialog->isVisible() || !m_dialog->screen())
             return;
         const QRect area = m_dialog->screen()->availableGeometry();
-        const QRect frame = m_dialog->frameGeometry();
+        m_margins = frameMargins(m_dialog);
+        const QRect frame = m_dialog->geometry().marginsAdded(m_margins);
         QPoint at = frame.topLeft();
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - frame.width() + 1)));
         at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
@@ -183,6 +192,7 @@ private:
     QPointer<QWindow> m_window;
     QMetaObject::Connection m_screenChange;
     QSize m_design;
+    QMargins m_margins;
     bool m_fixed = false;
     QPointer<ScreenScroller> m_scroller;
 };

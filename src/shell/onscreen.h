@@ -4,13 +4,18 @@
 // windows scale their panel (workwindow.h). Followed again when the window moves to another screen
 // or the screen changes.
 
+#include <QMargins>
 #include <QScrollArea>
 #include <QSize>
 
 class QWidget;
 
+// The frame the window manager draws around a top-level window; a usual title bar and border while it
+// is not known yet (before the window is first shown).
+QMargins frameMargins(const QWidget* window);
+
 // The room a top-level window has on its screen: the screen's available area in the program's units,
-// less the window's frame (a usual title bar and border while the frame is not known yet).
+// less the window's frame.
 QSize roomOnScreen(const QWidget* window);
 
 // A dialog that scrolls its content, or shrinks, when the room on its screen is smaller than it is.

@@ -1,5 +1,7 @@
 #include "picture.h"
 
+#include "onscreen.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -99,6 +101,10 @@ void centreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The frame is centred, title bar included, and a window as tall as the room keeps its title bar
+    // on the screen.
     const QRect area = screen->availableGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    QRect frame = QRect(QPoint(0, 0), window->size()).marginsAdded(frameMargins(window));
+    frame.moveCenter(area.center());
+    window->move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
 }
