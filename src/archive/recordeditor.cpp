@@ -342,7 +342,7 @@ void RecordEditor::buildFrame() {
     QLabel* right = addPicture(p, "icoAutori02", QStringLiteral("editor_colonna"), QRect(892, 80, 87, 554));
 
     m_hints = new HoverHints(m_panInfo, this);
-    for (QWidget* surface : {static_cast<QWidget*>(this), p, static_cast<QWidget*>(fieldsBack),
+    for (QWidget* surface : {static_cast<QWidget*>(this), surround(), p, static_cast<QWidget*>(fieldsBack),
                              static_cast<QWidget*>(left), static_cast<QWidget*>(right)})
         m_hints->addSurface(surface);
     for (const StripGroup& g : kGroups)

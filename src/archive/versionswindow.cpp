@@ -1,6 +1,7 @@
 #include "versionswindow.h"
 
 #include "shell/conventions.h"
+#include "shell/onscreen.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@ TfrmVersioni::TfrmVersioni(const CardLayout& layout, std::span<const EditorField
     setAccessibleName(kTitle);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(760, 560);
+    keepOnScreen(this);
 
     auto* caption = new QLabel(
         QStringLiteral("Versioni precedenti della scheda %1, dalla più recente. Data, ora e postazione sono quelle "

@@ -8,6 +8,7 @@
 #include "shell/filedialog.h"
 #include "shell/messages.h"
 #include "shell/navigation.h"
+#include "shell/onscreen.h"
 #include "shell/picture.h"
 #include "shell/shellopen.h"
 #include "testoletto.h"
@@ -108,6 +109,7 @@ TfrmAllegaCartella::TfrmAllegaCartella(QWidget* owner)
     setWindowTitle(kCaption);
     setAccessibleName(kCaption.trimmed());
     setFixedSize(kWidth, kHeight);
+    keepOnScreen(this);
 
     auto* panel = new QWidget(this);
     nameControl(panel, "panContainer", QString());

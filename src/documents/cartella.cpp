@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "shell/conventions.h"
 #include "shell/navigation.h"
+#include "shell/onscreen.h"
 #include "shell/picture.h"
 #include "shell/shellopen.h"
 
@@ -51,6 +52,7 @@ TfrmCartella::TfrmCartella(QWidget* owner)
     setWindowTitle(kCaption);
     setAccessibleName(kCaption.trimmed());
     setFixedSize(kWidth, kHeight);
+    keepOnScreen(this);
 
     auto* sfondo = new QFrame(this);
     nameControl(sfondo, "shpSfondo", QString());

@@ -7,6 +7,7 @@
 #include "shell/conventions.h"
 #include "shell/messages.h"
 #include "shell/navigation.h"
+#include "shell/onscreen.h"
 #include "shell/picture.h"
 #include "shell/shellopen.h"
 
@@ -62,6 +63,7 @@ TfrmCreaRTF::TfrmCreaRTF(QWidget* owner)
     setWindowTitle(QStringLiteral(" Esporta scheda in RTF"));
     setAccessibleName(QStringLiteral("Esporta scheda in RTF"));
     setFixedSize(377, 292);
+    keepOnScreen(this);
 
     auto* sfondo = new QFrame(this);
     nameControl(sfondo, "shpSfondo", QStringLiteral("Cornice"));

@@ -11,6 +11,7 @@
 #include "shell/conventions.h"
 #include "shell/filedialog.h"
 #include "shell/messages.h"
+#include "shell/onscreen.h"
 #include "shell/picture.h"
 #include "shell/shellopen.h"
 
@@ -92,6 +93,7 @@ ExportWindow::ExportWindow(const ExportTable& table, HelpTopic help, RecordEdito
     setWindowTitle(QString::fromUtf8(table.caption));
     setAccessibleName(QString::fromUtf8(table.caption).trimmed());
     setFixedSize(kWindowWidth, kWindowHeight);
+    keepOnScreen(this);
     build();
 }
 

@@ -11,6 +11,7 @@
 #include "shell/conventions.h"
 #include "shell/messages.h"
 #include "shell/navigation.h"
+#include "shell/onscreen.h"
 #include "summaryreport.h"
 
 #include <QCheckBox>
@@ -103,6 +104,7 @@ SearchWindow::SearchWindow(const SearchTable& table, QWidget* owner)
     setWindowTitle(QString::fromUtf8(table.caption));
     setAccessibleName(QString::fromUtf8(table.caption).trimmed());
     setFixedSize(kWindowWidth, kWindowHeight);
+    keepOnScreen(this);
 
     m_panAvvio = addPanel("panAvvio", QStringLiteral("Criteri di ricerca"));
     m_panContainer = addPanel("panContainer", QStringLiteral("Schede trovate"));

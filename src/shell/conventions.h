@@ -62,6 +62,7 @@ class PictureButton : public QAbstractButton {
 public:
     PictureButton(const QString& resource, QWidget* parent = nullptr);
     void setPicture(const QString& resource);
+    const QString& picture() const { return m_resource; }
     QSize sizeHint() const override;
 
 protected:

@@ -4,6 +4,7 @@
 #include "core/programfolder.h"
 #include "helptexts.h"
 #include "maker.h"
+#include "onscreen.h"
 #include "picture.h"
 #include "shellopen.h"
 
@@ -38,6 +39,7 @@ LinkWindow::LinkWindow(QWidget* owner, const char* objectName, const QString& ca
     setWindowTitle(caption);
     setAccessibleName(caption.trimmed());
     setFixedSize(clientSize);
+    keepOnScreen(this);
 
     m_btnChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
     nameControl(m_btnChiudi, "btnChiudi", QStringLiteral("Chiudi"));
@@ -191,7 +193,7 @@ TfrmInfo::TfrmInfo(QWidget* owner)
     : LinkWindow(owner, "TfrmInfo", QStringLiteral(" Informazioni su Foliarium"), QSize(473, 579), Qt::black,
                  Qt::white) {
     setWhiteBand(70);
-    addPicture(this, "imgLogo", QStringLiteral("guida_banner"), QRect(40, 8, 392, 54))
+    addPicture(this, "imgLogo", QStringLiteral("info_banner"), QRect(40, 8, 392, 54))
         ->setAccessibleName(QStringLiteral("Foliarium"));
     addPicture(this, "imgWarning", QStringLiteral("info_immagine"), QRect(24, 92, 425, 249))
         ->setAccessibleName(QStringLiteral("Informazioni su Foliarium"));

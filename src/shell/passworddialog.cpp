@@ -5,6 +5,7 @@
 #include "core/passwordcheck.h"
 #include "core/scrambler.h"
 #include "core/text.h"
+#include "onscreen.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@ PasswordDialog::PasswordDialog(const char* objectName, const QString& caption, Q
     setWindowTitle(caption);
     setAccessibleName(caption.trimmed());
     setFixedSize(size);
+    keepOnScreen(this);
 }
 
 void PasswordDialog::showEvent(QShowEvent* event) {

@@ -1,5 +1,8 @@
 #include "picture.h"
 
+#include "onscreen.h"
+
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -30,13 +33,60 @@ QPixmap svgPixmap(const QString& picture, const QSize& size, qreal pixelRatio) {
     return pixmap;
 }
 
+namespace {
+
+// Draws a picture label's SVG again whenever the label's size or its screen's pixel density changes:
+// the picture is always drawn at the size it is shown, one pixel of the pixmap to one pixel of the
+// screen, so it is never stretched or squeezed after drawing.
+class PictureDrawer : public QObject {
+public:
+    PictureDrawer(QLabel* label, const QString& picture) : QObject(label), m_label(label), m_picture(picture) {
+        label->installEventFilter(this);
+        draw();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::ScreenChangeInternal:
+        case QEvent::Paint:
+            draw();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void draw() {
+        const QSize size = m_label->contentsRect().size();
+        const qreal ratio = m_label->devicePixelRatioF();
+        if (size == m_size && ratio == m_ratio)
+            return;
+        m_size = size;
+        m_ratio = ratio;
+        m_label->setPixmap(svgPixmap(m_picture, size, ratio));
+    }
+
+    QLabel* m_label;
+    QString m_picture;
+    QSize m_size;
+    qreal m_ratio = 0;
+};
+
+} // namespace
+
 QLabel* addPicture(QWidget* parent, const char* objectName, const QString& picture, const QRect& geometry) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(objectName));
     label->setAccessibleName(QLatin1String(objectName));
     label->setGeometry(geometry);
     label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(svgPixmap(picture, geometry.size(), parent ? parent->devicePixelRatioF() : 1.0));
+    label->setProperty("foliariumPicture", picture);
+    new PictureDrawer(label, picture);
     return label;
 }
 
@@ -51,6 +101,10 @@ void centreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The frame is centred, title bar included, and a window as tall as the room keeps its title bar
+    // on the screen.
     const QRect area = screen->availableGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    QRect frame = QRect(QPoint(0, 0), window->size()).marginsAdded(frameMargins(window));
+    frame.moveCenter(area.center());
+    window->move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
 }

@@ -16,7 +16,8 @@ void drawSvgFitted(QPainter& painter, const QString& resource, const QRectF& are
 // sharp on screens with more than one device pixel per unit.
 QPixmap svgPixmap(const QString& picture, const QSize& size, qreal pixelRatio = 1.0);
 
-// A label showing ":/pictures/<picture>.svg" scaled into `geometry`.
+// A label showing ":/pictures/<picture>.svg" scaled into `geometry`, drawn again at the label's size and
+// its screen's pixel ratio whenever either changes, so that it stays sharp at every scale.
 QLabel* addPicture(QWidget* parent, const char* objectName, const QString& picture, const QRect& geometry);
 
 // Fills `rect` with a vertical gradient from steel blue at the top to white at the bottom.
