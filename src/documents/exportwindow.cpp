@@ -165,6 +165,13 @@ void ExportWindow::build() {
                              static_cast<QWidget*>(info), static_cast<QWidget*>(sfondo)})
         m_hints->addSurface(surface);
 
+    // The grid first, then the commands left to right; Ctrl+E exports, F1 opens the help, Esc closes.
+    setTabOrder(m_grid, esporta);
+    setTabOrder(esporta, guida);
+    setTabOrder(guida, esci);
+    m_keys = new CommandKeys(this);
+    m_keys->add(static_cast<QAbstractButton*>(esporta), QKeySequence(Qt::CTRL | Qt::Key_E), QStringLiteral("Ctrl+E"));
+    m_keys->add(static_cast<QAbstractButton*>(guida), QKeySequence(Qt::Key_F1), QStringLiteral("F1"));
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
@@ -266,7 +273,10 @@ TfrmExpBibliografie::TfrmExpBibliografie(RecordEditor* editor)
     connect(button, &QAbstractButton::clicked, this, &TfrmExpBibliografie::cmdCitazioniClick);
     m_cboCitazioni->raise();
     button->raise();
+    // Left of the workbook's command, so before it for the Tab key.
+    setTabOrder(findChild<QWidget*>(QStringLiteral("grdRecords")), m_cboCitazioni);
     setTabOrder(m_cboCitazioni, button);
+    setTabOrder(button, findChild<QWidget*>(QStringLiteral("cmdEsporta")));
 }
 
 void TfrmExpBibliografie::cmdCitazioniClick() {

@@ -76,6 +76,8 @@ TfrmCambiaPassword::TfrmCambiaPassword(QWidget* parent)
     setTabOrder(txtPasswordNew, txtConferma);
     setTabOrder(txtConferma, cmdEsci);
     setTabOrder(cmdEsci, cmdOK);
+    // A focused "Chiudi" answers Enter; OK is pressed by a click or Space only, never by Enter.
+    enterPressesButtons(this, {cmdOK});
 
     connect(txtPasswordOld, &QLineEdit::textChanged, this, [this] { txtPasswordOldChange(); });
     connect(txtPasswordNew, &QLineEdit::textChanged, this, [this] { txtPasswordNewChange(); });

@@ -63,6 +63,8 @@ TfrmPassword::TfrmPassword(QWidget* parent)
     setTabOrder(txtPassword, cmdOK);
     setTabOrder(cmdOK, cmdEsci);
     setTabOrder(cmdEsci, btnCambiaPassword);
+    // A focused button answers Enter as Space: Tab to "OK", Enter checks the password.
+    enterPressesButtons(this);
 
     txtPassword->installEventFilter(this);
     connect(txtPassword, &QLineEdit::textChanged, this, [this] { txtPasswordChange(); });
