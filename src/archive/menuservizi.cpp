@@ -63,6 +63,7 @@ TfrmMenuServizi::TfrmMenuServizi(QWidget* parent)
 
     m_apri = new QPushButton(QStringLiteral("Apri"), p);
     nameControl(m_apri, "btnApriPreventivi", QStringLiteral("Apri"));
+    m_apri->setAccessibleDescription(QStringLiteral("Apri lo schedario degli articoli dell'anno indicato."));
     m_apri->setGeometry(694, 362, 112, 28);
     QWidget::setTabOrder(m_anno, m_apri);
     connect(m_apri, &QPushButton::clicked, this, &TfrmMenuServizi::btnApriPreventiviClick);

@@ -313,6 +313,7 @@ void RecordEditor::buildLockWait() {
     m_lblAttesa->setWordWrap(true);
     m_cmdAnnullaAttesa = new QPushButton(QStringLiteral("Annulla"), m_attesa);
     nameControl(m_cmdAnnullaAttesa, "cmdAnnullaAttesa", QStringLiteral("Annulla il salvataggio"));
+    m_cmdAnnullaAttesa->setAccessibleDescription(kWaitingForLock);
     m_cmdAnnullaAttesa->setGeometry(840, 3, 116, 26);
     enterPresses(m_cmdAnnullaAttesa);
     m_attesa->hide();

@@ -141,10 +141,14 @@ bool TfrmAvvio::eventFilter(QObject* watched, QEvent* event) {
         for (int c = 0; c < 3; ++c) {
             if (m_arrowGrid[r][c] != watched)
                 continue;
-            // At an edge, or towards the empty place above the middle archive, the focus stays.
-            const int row = r + dRow, column = c + dColumn;
-            if (row >= 0 && row < 3 && column >= 0 && column < 3 && m_arrowGrid[row][column])
-                m_arrowGrid[row][column]->setFocus(Qt::TabFocusReason);
+            // Over the empty place between the top corners to the next picture; at an edge the focus stays.
+            for (int row = r + dRow, column = c + dColumn; row >= 0 && row < 3 && column >= 0 && column < 3;
+                 row += dRow, column += dColumn) {
+                if (m_arrowGrid[row][column]) {
+                    m_arrowGrid[row][column]->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
             return true;
         }
     return WorkWindow::eventFilter(watched, event);

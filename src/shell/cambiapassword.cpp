@@ -57,10 +57,12 @@ TfrmCambiaPassword::TfrmCambiaPassword(QWidget* parent)
 
     cmdEsci = new QPushButton(QStringLiteral("Chiudi"), this);
     nameControl(cmdEsci, "cmdEsci", QStringLiteral("Chiudi"));
+    cmdEsci->setAccessibleDescription(QStringLiteral("Torna alla finestra della password senza cambiarla."));
     cmdEsci->setGeometry(16, 368, 110, 34);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     nameControl(cmdOK, "cmdOK", QStringLiteral("OK"));
+    cmdOK->setAccessibleDescription(QStringLiteral("Registra la nuova password."));
     cmdOK->setGeometry(285, 368, 110, 34);
     cmdOK->setEnabled(false);
 
