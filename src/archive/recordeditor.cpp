@@ -213,9 +213,14 @@ constexpr StripCommand kCommands[] = {
 // the rest of the window is held still, and the user may give up with the button or Esc.
 class RecordEditor::LockWait : public QObject {
 public:
-    explicit LockWait(RecordEditor* editor) : m_editor(editor) { m_editor->m_lockWait = this; }
+    explicit LockWait(RecordEditor* editor) : m_editor(editor) {
+        m_editor->m_lockWait = this;
+        // The wait runs the event loop: the command keys stay still until the save is over.
+        m_editor->m_keys->setPaused(true);
+    }
     ~LockWait() override {
         hide();
+        m_editor->m_keys->setPaused(false);
         m_editor->m_lockWait = nullptr;
     }
     LockWait(const LockWait&) = delete;

@@ -271,7 +271,7 @@ void CommandKeys::add(QAbstractButton* command, const QKeySequence& key, const Q
     connect(shortcut, &QShortcut::activated, this, [this, target] {
         // A dialog open over the window keeps it still, whatever reaches it.
         const QWidget* modal = QApplication::activeModalWidget();
-        if (!target || (modal && modal != m_window) || !target->isEnabled() || !target->isVisible())
+        if (m_paused || !target || (modal && modal != m_window) || !target->isEnabled() || !target->isVisible())
             return;
         target->click();
     });

@@ -97,6 +97,9 @@ public:
     void add(QAbstractButton* command, const QKeySequence& key, const QString& keyName);
     void keepFrom(QWidget* box);
     QList<QKeySequence> keys() const { return m_keys; }
+    // While the window is busy with a command that waits (a save waiting for the archive), its keys
+    // do nothing: a second save or a move must not start inside the first.
+    void setPaused(bool paused) { m_paused = paused; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,4 +107,5 @@ protected:
 private:
     QWidget* m_window;
     QList<QKeySequence> m_keys;
+    bool m_paused = false;
 };

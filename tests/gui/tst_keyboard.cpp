@@ -12,6 +12,7 @@
 #include "shell/password.h"
 #include "support/modal.h"
 #include "support/scriptedprint.h"
+#include "support/workstationlock.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <memory>
 #include <optional>
 
 using namespace editortest;
@@ -532,6 +534,40 @@ private slots:
         QCOMPARE(textOf(e.window, e.first), QStringLiteral("Alfa"));
         QCOMPARE(f.messages.count(), 0);
         QCOMPARE(readFile(f.file(e.file)), before);
+    }
+
+    // A save that waits for another workstation runs the event loop; the keys pressed meanwhile (a
+    // second save, a new card, a move) start nothing inside it.
+    void keysWaitWhileSaveWaits() {
+        ProgramFixture f;
+        const EditorUnderTest e = open(Editor::Autori);
+        QVERIFY(front(e.window));
+        const QString path = f.file(e.file);
+        QVERIFY(writeFile(path, textCard(kAutore, {{"Autore", QStringLiteral("Primo")}})));
+        typeKeys(QStringLiteral("Secondo"));
+        auto other = std::make_unique<OtherWorkstation>(path);
+        QVERIFY(other->locked());
+        int pressed = 0;
+        QTimer keys;
+        keys.setInterval(40);
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            // Before the waiting line shows (a second): the window still looks as usual.
+            const QKeyCombination sequence[] = {Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::Key_N, Qt::CTRL | Qt::Key_End,
+                                                Qt::CTRL | Qt::Key_S};
+            if (pressed < 4)
+                press(sequence[pressed++]);
+            else
+                other.reset(); // the other workstation lets go
+        });
+        keys.start();
+        press(Qt::CTRL | Qt::Key_S);
+        keys.stop();
+        QCOMPARE(pressed, 4);
+        QCOMPARE(f.messages.count(), 1);
+        QCOMPARE(f.messages.last().text, RecordEditor::kCardAdded);
+        QCOMPARE(position(e.window), QStringLiteral("2"));
+        QCOMPARE(textOf(e.window, e.first), QStringLiteral("Secondo"));
+        QCOMPARE(QFile(path).size(), qint64(2 * kAutore.size));
     }
 
     // Esc closes the dialogs whose buttons are not their only way out. The card is saved first (the
