@@ -28,10 +28,9 @@ TfrmAvvio::TfrmAvvio(QWidget* parent) : WorkWindow(QStringLiteral(" Foliarium"),
     addPicture(p, "imgTitolo", QStringLiteral("avvio_titolo"), QRect(287, 86, 420, 64));
     addPicture(p, "imgSottotitolo", QStringLiteral("avvio_sottotitolo"), QRect(217, 152, 560, 30));
 
-    PictureButton* info =
-        addPictureButton("imgInfo", QStringLiteral("avvio_info"), QStringLiteral("Informazioni su Foliarium"),
-                         QStringLiteral("Mostra le informazioni sul programma."), QRect(20, 20, 48, 48),
-                         &TfrmAvvio::imgInfoClick);
+    PictureButton* info = addPictureButton(
+        "imgInfo", QStringLiteral("avvio_info"), QStringLiteral("Informazioni su Foliarium"),
+        QStringLiteral("Mostra le informazioni sul programma."), QRect(20, 20, 48, 48), &TfrmAvvio::imgInfoClick);
     PictureButton* guida = addPictureButton(
         "imgGuida", QStringLiteral("avvio_guida"), QStringLiteral("Guida all'utilizzo del software"),
         QStringLiteral("Visualizza la guida del programma."), QRect(927, 20, 48, 48), &TfrmAvvio::imgGuidaClick);
@@ -62,18 +61,16 @@ TfrmAvvio::TfrmAvvio(QWidget* parent) : WorkWindow(QStringLiteral(" Foliarium"),
         archives[i] = addPictureButton(c.picture, QStringLiteral("avvio_") + stem, c.name, c.hint,
                                        QRect(left + 35, 214, 200, 170), c.handler);
         // The caption and the description open the same archive: the keyboard stops at the column once.
-        for (PictureButton* same :
-             {addPictureButton(c.caption, QStringLiteral("avvio_cap_") + stem, c.name, c.hint,
-                               QRect(left + 15, 398, 240, 44), c.handler),
-              addPictureButton(c.description, QStringLiteral("avvio_inf_") + stem, c.name, c.hint,
-                               QRect(left, 452, kColumnWidth, 72), c.handler)})
+        for (PictureButton* same : {addPictureButton(c.caption, QStringLiteral("avvio_cap_") + stem, c.name, c.hint,
+                                                     QRect(left + 15, 398, 240, 44), c.handler),
+                                    addPictureButton(c.description, QStringLiteral("avvio_inf_") + stem, c.name, c.hint,
+                                                     QRect(left, 452, kColumnWidth, 72), c.handler)})
             same->setFocusProxy(archives[i]);
     }
 
-    PictureButton* sito = addPictureButton("imgSito", QStringLiteral("avvio_sito"),
-                                           QStringLiteral("Sito Internet di Foliarium"),
-                                           QStringLiteral("Apri il sito Internet di Foliarium."),
-                                           QRect(277, 576, 440, 56), &TfrmAvvio::imgSitoClick);
+    PictureButton* sito = addPictureButton(
+        "imgSito", QStringLiteral("avvio_sito"), QStringLiteral("Sito Internet di Foliarium"),
+        QStringLiteral("Apri il sito Internet di Foliarium."), QRect(277, 576, 440, 56), &TfrmAvvio::imgSitoClick);
     PictureButton* copyright = addPictureButton(
         "imgCopyright", QStringLiteral("avvio_copyright"), QStringLiteral("Riconoscimenti"),
         QStringLiteral("Mostra i riconoscimenti."), QRect(20, 624, 48, 48), &TfrmAvvio::imgCopyrightClick);
@@ -100,8 +97,7 @@ TfrmAvvio::TfrmAvvio(QWidget* parent) : WorkWindow(QStringLiteral(" Foliarium"),
 }
 
 PictureButton* TfrmAvvio::addPictureButton(const char* name, const QString& picture, const QString& accessibleName,
-                                           const QString& hint, const QRect& geometry,
-                                           void (TfrmAvvio::*handler)()) {
+                                           const QString& hint, const QRect& geometry, void (TfrmAvvio::*handler)()) {
     auto* button = new PictureButton(QStringLiteral(":/pictures/%1.svg").arg(picture), panel());
     nameControl(button, name, accessibleName);
     button->setAccessibleDescription(hint);

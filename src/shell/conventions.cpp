@@ -276,8 +276,8 @@ void CommandKeys::add(QAbstractButton* command, const QKeySequence& key, const Q
         target->click();
     });
     m_keys.append(key);
-    const QString hint = command->accessibleDescription().isEmpty() ? command->accessibleName()
-                                                                    : command->accessibleDescription();
+    const QString hint =
+        command->accessibleDescription().isEmpty() ? command->accessibleName() : command->accessibleDescription();
     command->setToolTip(QStringLiteral("%1 (%2)").arg(hint, keyName));
 }
 

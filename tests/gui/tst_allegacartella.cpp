@@ -146,10 +146,10 @@ private slots:
         QCOMPARE(title, QStringLiteral(" Allega file"));
         QCOMPARE(size, QSize(634, 534));
         // The remove picture of each slot is a command the keyboard reaches too, beside its file name.
-        QCOMPARE(order, QStringList({"txtFile01", "imgCancella01", "btnSfoglia01", "btnApri01", "txtDesc01", "txtFile02",
-                                     "imgCancella02", "btnSfoglia02", "btnApri02", "txtDesc02", "txtFile03",
-                                     "imgCancella03", "btnSfoglia03", "btnApri03", "txtDesc03", "btnApplica",
-                                     "btnAnnulla"}));
+        QCOMPARE(order,
+                 QStringList({"txtFile01", "imgCancella01", "btnSfoglia01", "btnApri01", "txtDesc01", "txtFile02",
+                              "imgCancella02", "btnSfoglia02", "btnApri02", "txtDesc02", "txtFile03", "imgCancella03",
+                              "btnSfoglia03", "btnApri03", "txtDesc03", "btnApplica", "btnAnnulla"}));
 
         ed->setFieldText("lblFile02", "  relazione.pdf ");
         ed->setFieldText("lblDesc02", " La relazione  finale\t");

@@ -271,9 +271,12 @@ private slots:
     void mainMenuEnterOpens_data() {
         QTest::addColumn<QString>("picture");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("authors") << "imgAutori" << "TfrmAutori";
-        QTest::newRow("sources") << "imgGiornali" << "TfrmTestate";
-        QTest::newRow("articles") << "imgTesti" << "TfrmMenuServizi";
+        QTest::newRow("authors") << "imgAutori"
+                                 << "TfrmAutori";
+        QTest::newRow("sources") << "imgGiornali"
+                                 << "TfrmTestate";
+        QTest::newRow("articles") << "imgTesti"
+                                  << "TfrmMenuServizi";
     }
     void mainMenuEnterOpens() {
         QFETCH(QString, picture);
@@ -292,9 +295,9 @@ private slots:
     void editorTabOrder_data() {
         QTest::addColumn<Editor>("which");
         QTest::addColumn<QStringList>("order");
-        const QStringList strip = {"cmdNuovo", "cmdSalva",   "cmdTrova",  "cmdCartella", "cmdWord",
-                                   "cmdPrimo", "cmdIndietro", "cmdVersioni", "cmdAvanti", "cmdUltimo",
-                                   "cmdExcel", "cmdGuida",   "cmdEsci"};
+        const QStringList strip = {"cmdNuovo", "cmdSalva",    "cmdTrova",    "cmdCartella", "cmdWord",
+                                   "cmdPrimo", "cmdIndietro", "cmdVersioni", "cmdAvanti",   "cmdUltimo",
+                                   "cmdExcel", "cmdGuida",    "cmdEsci"};
         QTest::newRow("authors") << Editor::Autori
                                  << (QStringList{"txtAutore", "txtNazione", "txtPeriodo", "txtCorrente", "txtGeneri",
                                                  "txtBiografia", "txtOpere", "txtPensiero", "txtCapolavoro",
@@ -305,13 +308,11 @@ private slots:
                                                  "txtDirettore", "txtTiratura", "txtCollaboratori", "txtEmail",
                                                  "txtSito", "txtTelefono"} +
                                      strip + QStringList{"btnEmail", "btnSito", "txtTestata"});
-        QTest::newRow("articles") << Editor::Bibliografie
-                                  << (QStringList{"txtTitolo", "txtDataPub", "txtGenere", "txtAutore", "txtTestata",
-                                                  "txtNumTestata", "txtTesto", "txtSintesi", "txtValutazione",
-                                                  "txtSito", "txtNote"} +
-                                      strip +
-                                      QStringList{"cmdCopiaCitazione", "impAutore", "impTestata", "btnSito",
-                                                  "txtTitolo"});
+        QTest::newRow("articles")
+            << Editor::Bibliografie
+            << (QStringList{"txtTitolo", "txtDataPub", "txtGenere", "txtAutore", "txtTestata", "txtNumTestata",
+                            "txtTesto", "txtSintesi", "txtValutazione", "txtSito", "txtNote"} +
+                strip + QStringList{"cmdCopiaCitazione", "impAutore", "impTestata", "btnSito", "txtTitolo"});
     }
     void editorTabOrder() {
         QFETCH(Editor, which);
@@ -389,20 +390,31 @@ private slots:
                 return QTest::addRow("%s: %s in %s", r.name, what, field) << r.which;
             };
             for (const char* field : {r.line, r.memo}) {
-                row("Ctrl+Home", field) << keyOf(Qt::CTRL | Qt::Key_Home) << field << "1" << "" << "";
-                row("Ctrl+End", field) << keyOf(Qt::CTRL | Qt::Key_End) << field << "3" << "" << "";
-                row("Ctrl+PgUp", field) << keyOf(Qt::CTRL | Qt::Key_PageUp) << field << "1" << "" << "";
-                row("Ctrl+PgDown", field) << keyOf(Qt::CTRL | Qt::Key_PageDown) << field << "3" << ""
+                row("Ctrl+Home", field) << keyOf(Qt::CTRL | Qt::Key_Home) << field << "1"
+                                        << ""
+                                        << "";
+                row("Ctrl+End", field) << keyOf(Qt::CTRL | Qt::Key_End) << field << "3"
+                                       << ""
+                                       << "";
+                row("Ctrl+PgUp", field) << keyOf(Qt::CTRL | Qt::Key_PageUp) << field << "1"
+                                        << ""
+                                        << "";
+                row("Ctrl+PgDown", field) << keyOf(Qt::CTRL | Qt::Key_PageDown) << field << "3"
+                                          << ""
                                           << "";
-                row("Ctrl+S", field) << keyOf(Qt::CTRL | Qt::Key_S) << field << "2" << ""
-                                     << RecordEditor::kCardOverwritten;
-                row("Ctrl+N", field) << keyOf(Qt::CTRL | Qt::Key_N) << field << "" << "" << "";
+                row("Ctrl+S", field) << keyOf(Qt::CTRL | Qt::Key_S) << field << "2"
+                                     << "" << RecordEditor::kCardOverwritten;
+                row("Ctrl+N", field) << keyOf(Qt::CTRL | Qt::Key_N) << field << ""
+                                     << ""
+                                     << "";
             }
             row("Ctrl+F", r.memo) << keyOf(Qt::CTRL | Qt::Key_F) << r.memo << "2" << search[i] << "";
             row("Ctrl+E", r.line) << keyOf(Qt::CTRL | Qt::Key_E) << r.line << "2" << exports[i] << "";
-            row("F1", r.line) << keyOf(Qt::Key_F1) << r.line << "2" << "TfrmGuida" << "";
-            row("Ctrl+H", r.memo) << keyOf(Qt::CTRL | Qt::Key_H) << r.memo << "2" << ""
-                                  << RecordEditor::kNoVersions;
+            row("F1", r.line) << keyOf(Qt::Key_F1) << r.line << "2"
+                              << "TfrmGuida"
+                              << "";
+            row("Ctrl+H", r.memo) << keyOf(Qt::CTRL | Qt::Key_H) << r.memo << "2"
+                                  << "" << RecordEditor::kNoVersions;
         }
     }
     void editorShortcuts() {
@@ -439,18 +451,36 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("key"); // empty: the command has none
-        QTest::newRow("new") << "cmdNuovo" << "Predisponi la schermata per l'inserimento di una nuova scheda."
+        QTest::newRow("new") << "cmdNuovo"
+                             << "Predisponi la schermata per l'inserimento di una nuova scheda."
                              << "Ctrl+N";
-        QTest::newRow("save") << "cmdSalva" << "Salva la scheda corrente in archivio." << "Ctrl+S";
-        QTest::newRow("find") << "cmdTrova" << "Trova una scheda in archivio." << "Ctrl+F";
-        QTest::newRow("first") << "cmdPrimo" << "Visualizza la prima scheda in archivio." << "Ctrl+Inizio";
-        QTest::newRow("previous") << "cmdIndietro" << "Visualizza la scheda precedente in archivio." << "Ctrl+Pag Su";
-        QTest::newRow("next") << "cmdAvanti" << "Visualizza la scheda successiva in archivio." << "Ctrl+Pag Giù";
-        QTest::newRow("last") << "cmdUltimo" << "Visualizza l'ultima scheda in archivio." << "Ctrl+Fine";
-        QTest::newRow("workbook") << "cmdExcel" << "Esporta tutte le schede in archivio in un file di Microsoft Excel."
+        QTest::newRow("save") << "cmdSalva"
+                              << "Salva la scheda corrente in archivio."
+                              << "Ctrl+S";
+        QTest::newRow("find") << "cmdTrova"
+                              << "Trova una scheda in archivio."
+                              << "Ctrl+F";
+        QTest::newRow("first") << "cmdPrimo"
+                               << "Visualizza la prima scheda in archivio."
+                               << "Ctrl+Inizio";
+        QTest::newRow("previous") << "cmdIndietro"
+                                  << "Visualizza la scheda precedente in archivio."
+                                  << "Ctrl+Pag Su";
+        QTest::newRow("next") << "cmdAvanti"
+                              << "Visualizza la scheda successiva in archivio."
+                              << "Ctrl+Pag Giù";
+        QTest::newRow("last") << "cmdUltimo"
+                              << "Visualizza l'ultima scheda in archivio."
+                              << "Ctrl+Fine";
+        QTest::newRow("workbook") << "cmdExcel"
+                                  << "Esporta tutte le schede in archivio in un file di Microsoft Excel."
                                   << "Ctrl+E";
-        QTest::newRow("help") << "cmdGuida" << "Visualizza la pagina della guida sensibile al contesto." << "F1";
-        QTest::newRow("exit") << "cmdEsci" << "Esci da questa schermata di lavoro." << "";
+        QTest::newRow("help") << "cmdGuida"
+                              << "Visualizza la pagina della guida sensibile al contesto."
+                              << "F1";
+        QTest::newRow("exit") << "cmdEsci"
+                              << "Esci da questa schermata di lavoro."
+                              << "";
     }
     void tooltipsNameTheKeys() {
         QFETCH(QString, command);
@@ -576,13 +606,20 @@ private slots:
         QTest::addColumn<Editor>("which");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("RTF sheet") << Editor::Autori << "cmdWord" << "TfrmCreaRTF";
-        QTest::newRow("authors export") << Editor::Autori << "cmdExcel" << "TfrmExpAutori";
-        QTest::newRow("author's folder") << Editor::Autori << "cmdCartella" << "TfrmCartella";
-        QTest::newRow("sources export") << Editor::Testate << "cmdExcel" << "TfrmExpTestate";
-        QTest::newRow("attachments of a source") << Editor::Testate << "cmdCartella" << "TfrmAllegaCartella";
-        QTest::newRow("attachments of an article") << Editor::Bibliografie << "cmdCartella" << "TfrmAllegaCartella";
-        QTest::newRow("articles export") << Editor::Bibliografie << "cmdExcel" << "TfrmExpBibliografie";
+        QTest::newRow("RTF sheet") << Editor::Autori << "cmdWord"
+                                   << "TfrmCreaRTF";
+        QTest::newRow("authors export") << Editor::Autori << "cmdExcel"
+                                        << "TfrmExpAutori";
+        QTest::newRow("author's folder") << Editor::Autori << "cmdCartella"
+                                         << "TfrmCartella";
+        QTest::newRow("sources export") << Editor::Testate << "cmdExcel"
+                                        << "TfrmExpTestate";
+        QTest::newRow("attachments of a source") << Editor::Testate << "cmdCartella"
+                                                 << "TfrmAllegaCartella";
+        QTest::newRow("attachments of an article") << Editor::Bibliografie << "cmdCartella"
+                                                   << "TfrmAllegaCartella";
+        QTest::newRow("articles export") << Editor::Bibliografie << "cmdExcel"
+                                         << "TfrmExpBibliografie";
     }
     void escapeCloses() {
         QFETCH(Editor, which);
@@ -633,14 +670,30 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("result"); // the window in front afterwards, or "ended"
-        QTest::newRow("password: OK") << "TfrmPassword" << "cmdOK" << "TfrmAvvio";
-        QTest::newRow("password: Esci") << "TfrmPassword" << "cmdEsci" << "ended";
-        QTest::newRow("password: Cambia password") << "TfrmPassword" << "btnCambiaPassword" << "TfrmCambiaPassword";
-        QTest::newRow("change: Chiudi") << "TfrmCambiaPassword" << "cmdEsci" << "TfrmPassword";
-        QTest::newRow("change: OK, never by Enter") << "TfrmCambiaPassword" << "cmdOK" << "TfrmCambiaPassword";
-        QTest::newRow("year: Apri") << "TfrmMenuServizi" << "btnApriPreventivi" << "TfrmBibliografie";
-        QTest::newRow("year: help") << "TfrmMenuServizi" << "imgGuida" << "TfrmGuida";
-        QTest::newRow("year: exit") << "TfrmMenuServizi" << "imgEsci" << "TfrmAvvio";
+        QTest::newRow("password: OK") << "TfrmPassword"
+                                      << "cmdOK"
+                                      << "TfrmAvvio";
+        QTest::newRow("password: Esci") << "TfrmPassword"
+                                        << "cmdEsci"
+                                        << "ended";
+        QTest::newRow("password: Cambia password") << "TfrmPassword"
+                                                   << "btnCambiaPassword"
+                                                   << "TfrmCambiaPassword";
+        QTest::newRow("change: Chiudi") << "TfrmCambiaPassword"
+                                        << "cmdEsci"
+                                        << "TfrmPassword";
+        QTest::newRow("change: OK, never by Enter") << "TfrmCambiaPassword"
+                                                    << "cmdOK"
+                                                    << "TfrmCambiaPassword";
+        QTest::newRow("year: Apri") << "TfrmMenuServizi"
+                                    << "btnApriPreventivi"
+                                    << "TfrmBibliografie";
+        QTest::newRow("year: help") << "TfrmMenuServizi"
+                                    << "imgGuida"
+                                    << "TfrmGuida";
+        QTest::newRow("year: exit") << "TfrmMenuServizi"
+                                    << "imgEsci"
+                                    << "TfrmAvvio";
     }
     void enterOnFocusedButtons() {
         QFETCH(QString, window);
