@@ -1,6 +1,6 @@
 // The program from the keyboard alone: every key goes to the window in front, as the keyboard sends
-// it, and no mouse event is used. Command pictures are reached by Tab and run by Enter or Space; the
-// editors' shortcuts work from every field and once per press; nothing reaches a window under a
+// it; the session from the password to the end uses no mouse event at all. Command pictures are reached by Tab and run
+// by Enter or Space; the editors' shortcuts work from every field and once per press; nothing reaches a window under a
 // dialog; focused buttons answer Enter, except the password change window's OK.
 #include "editorhelpers.h"
 
@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
@@ -92,7 +93,7 @@ bool signIn(ProgramFixture& f) {
     return f.visibleWindow() == f.windows().avvio && front(f.windows().avvio);
 }
 
-// Three cards in the editor's archive, the editor in front showing the second one.
+// Three cards, Alfa, Beta and Gamma, in the editor's archive.
 void writeThreeCards(const EditorUnderTest& e, ProgramFixture& f) {
     QByteArray bytes;
     for (const char* name : {"Alfa", "Beta", "Gamma"})
@@ -644,6 +645,72 @@ private slots:
         QCOMPARE(opened, dialog);
         QVERIFY(closed);
         QCOMPARE(f.visibleWindow(), e.window);
+    }
+
+    // The message boxes close on Esc, with the answer of their way out: Cancel, No, or the one OK.
+    void messageBoxesCloseOnEscape_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("information") << int(MessageKind::Information) << int(Answer::Cancel);
+        QTest::newRow("warning") << int(MessageKind::Warning) << int(Answer::Cancel);
+        QTest::newRow("error") << int(MessageKind::Error) << int(Answer::Cancel);
+        QTest::newRow("question") << int(MessageKind::Confirmation) << int(Answer::No);
+        QTest::newRow("plain") << int(MessageKind::Plain) << int(Answer::Ok);
+    }
+    void messageBoxesCloseOnEscape() {
+        QFETCH(int, kind);
+        QFETCH(int, answer);
+        QWidget owner; // no program here: the real message boxes, not the test's script
+        owner.show();
+        QVERIFY(front(&owner));
+        bool closed = false;
+        NextModal next([&](QWidget* box) {
+            QVERIFY(front(box));
+            press(Qt::Key_Escape);
+            closed = !box->isVisible();
+        });
+        const Answer given = showMessage(&owner, MessageKind(kind), QStringLiteral("Prova"));
+        QVERIFY(next.seen());
+        QVERIFY(closed);
+        QCOMPARE(int(given), answer);
+    }
+
+    // F1 opens the help of the window in front.
+    void helpKey_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("main menu") << "TfrmAvvio";
+        QTest::newRow("year selector") << "TfrmMenuServizi";
+        QTest::newRow("export window") << "TfrmExpTestate";
+    }
+    void helpKey() {
+        QFETCH(QString, window);
+        ProgramFixture f;
+        const LongLivedWindows& w = f.windows();
+        QString title;
+        auto readTitle = [&title](QWidget* modal) {
+            if (auto* label = modal->findChild<QLabel*>(QStringLiteral("lblTitolo")))
+                title = label->text();
+        };
+        if (window == QLatin1String("TfrmExpTestate")) {
+            const EditorUnderTest e = open(Editor::Testate);
+            QVERIFY(front(e.window));
+            // The export window opens first; F1 there opens its help over it.
+            NextModal exporting([&](QWidget* modal) {
+                QVERIFY(front(modal));
+                NextModal inner(readTitle);
+                press(Qt::Key_F1);
+            });
+            press(Qt::CTRL | Qt::Key_E);
+            QCOMPARE(title, QStringLiteral("Esportazione archivio testate editoriali in Microsoft Excel."));
+            return;
+        }
+        QWidget* shown = window == QLatin1String("TfrmAvvio") ? w.avvio : w.menuServizi;
+        handOver(w.password, shown);
+        QVERIFY(front(shown));
+        NextModal help(readTitle);
+        press(Qt::Key_F1);
+        QCOMPARE(title, window == QLatin1String("TfrmAvvio") ? QStringLiteral("Uno sguardo ad Foliarium.")
+                                                             : QStringLiteral("Applicazione Schedario Articoli."));
     }
 
     // The help window stays on Esc: Tab to "Chiudi" and Enter is the keyboard's way out.
