@@ -130,6 +130,8 @@ void ExportWindow::build() {
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     m_grid->setWordWrap(false);
+    // Tab leaves the grid for the commands; the arrow keys move among the cells.
+    m_grid->setTabKeyNavigation(false);
     m_grid->setCornerButtonEnabled(false);
     m_grid->horizontalHeader()->setAccessibleName(QStringLiteral("Intestazioni delle colonne"));
     m_grid->verticalHeader()->setAccessibleName(QStringLiteral("Righe"));

@@ -60,12 +60,13 @@ TfrmAvvio::TfrmAvvio(QWidget* parent) : WorkWindow(QStringLiteral(" Foliarium"),
         const QString stem = QLatin1String(c.stem);
         archives[i] = addPictureButton(c.picture, QStringLiteral("avvio_") + stem, c.name, c.hint,
                                        QRect(left + 35, 214, 200, 170), c.handler);
-        // The caption and the description open the same archive: the keyboard stops at the column once.
+        // The caption and the description open the same archive: the keyboard stops at the column once,
+        // on its picture; a screen reader finds all three as buttons of the same name.
         for (PictureButton* same : {addPictureButton(c.caption, QStringLiteral("avvio_cap_") + stem, c.name, c.hint,
                                                      QRect(left + 15, 398, 240, 44), c.handler),
                                     addPictureButton(c.description, QStringLiteral("avvio_inf_") + stem, c.name, c.hint,
                                                      QRect(left, 452, kColumnWidth, 72), c.handler)})
-            same->setFocusProxy(archives[i]);
+            same->setFocusPolicy(Qt::NoFocus);
     }
 
     PictureButton* sito = addPictureButton(

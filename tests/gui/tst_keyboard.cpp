@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -322,6 +323,46 @@ private slots:
         const EditorUnderTest e = open(which);
         QVERIFY(front(e.window));
         QCOMPARE(focusName(), e.first);
+        QCOMPARE(tabRound(int(order.size())), order);
+    }
+
+    // Tab in the other windows with command pictures: the fields first, then the commands.
+    void windowTabOrder_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("main menu") << "TfrmAvvio"
+                                   << QStringList{"imgAutori", "imgGiornali", "imgTesti", "imgCopyright", "imgSito",
+                                                  "imgEsci",   "imgInfo",     "imgGuida", "imgAutori"};
+        QTest::newRow("year selector") << "TfrmMenuServizi"
+                                       << QStringList{"txtAnnoPreventivi", "btnApriPreventivi", "imgGuida", "imgEsci",
+                                                      "txtAnnoPreventivi"};
+        QTest::newRow("sources export") << "TfrmExpTestate"
+                                        << QStringList{"grdRecords", "cmdEsporta", "cmdGuida", "cmdEsci", "grdRecords"};
+        QTest::newRow("articles export") << "TfrmExpBibliografie"
+                                         << QStringList{"grdRecords", "cboCitazioni", "cmdCitazioni", "cmdEsporta",
+                                                        "cmdGuida",   "cmdEsci",      "grdRecords"};
+    }
+    void windowTabOrder() {
+        QFETCH(QString, window);
+        QFETCH(QStringList, order);
+        ProgramFixture f;
+        const LongLivedWindows& w = f.windows();
+        if (window.startsWith(QLatin1String("TfrmExp"))) {
+            const EditorUnderTest e =
+                open(window == QLatin1String("TfrmExpTestate") ? Editor::Testate : Editor::Bibliografie);
+            QVERIFY(front(e.window));
+            QStringList visited;
+            NextModal next([&](QWidget* modal) {
+                QVERIFY(front(modal));
+                visited = tabRound(int(order.size()));
+            });
+            press(Qt::CTRL | Qt::Key_E);
+            QCOMPARE(visited, order);
+            return;
+        }
+        QWidget* shown = window == QLatin1String("TfrmAvvio") ? w.avvio : w.menuServizi;
+        handOver(w.password, shown);
+        QVERIFY(front(shown));
         QCOMPARE(tabRound(int(order.size())), order);
     }
 
@@ -846,11 +887,18 @@ private slots:
         handOver(w.password, shown);
         QVERIFY(front(shown));
         int commands = 0;
-        for (QAbstractButton* b : shown->findChildren<QAbstractButton*>()) {
+        const QList<QAbstractButton*> buttons = shown->findChildren<QAbstractButton*>();
+        for (QAbstractButton* b : buttons) {
             if (!b->isVisible())
                 continue;
             ++commands;
-            QVERIFY2(b->focusPolicy() & Qt::TabFocus, qPrintable(b->objectName()));
+            // A picture that repeats a command (a main menu column's caption) leaves the keyboard to the
+            // focusable picture of the same name.
+            const bool repeats = std::any_of(buttons.begin(), buttons.end(), [b](const QAbstractButton* other) {
+                return other != b && other->accessibleName() == b->accessibleName() &&
+                       (other->focusPolicy() & Qt::TabFocus);
+            });
+            QVERIFY2((b->focusPolicy() & Qt::TabFocus) || repeats, qPrintable(b->objectName()));
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(b);
             QVERIFY(iface);
             QCOMPARE(iface->role(), QAccessible::Button);
