@@ -773,6 +773,29 @@ private slots:
         QVERIFY(closedByEnter);
     }
 
+    // The link of the help window is reached by Tab and opened by Enter or Space, once per press.
+    void helpLinkByKeyboard_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void helpLinkByKeyboard() {
+        QFETCH(int, key);
+        ProgramFixture f;
+        QWidget* menu = f.windows().avvio;
+        handOver(f.windows().password, menu);
+        QVERIFY(front(menu));
+        NextModal next([&](QWidget* modal) {
+            QVERIFY(front(modal));
+            QVERIFY(tabTo(QStringLiteral("lnkWeb")));
+            press(Qt::Key(key));
+        });
+        press(Qt::Key_F1);
+        QVERIFY(next.seen());
+        QCOMPARE(f.opened.commands,
+                 QStringList{QLatin1Char('"') + f.file(QStringLiteral("Guida.pdf")) + QLatin1Char('"')});
+    }
+
     // Enter on each focused button of the password windows and the year selector.
     void enterOnFocusedButtons_data() {
         QTest::addColumn<QString>("window");
