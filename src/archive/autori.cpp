@@ -24,6 +24,7 @@ const EditorDesign kDesign{
     kFields,
     "Attenzione: per salvare la scheda è necessario indicare il nome dell'autore.",
     "Gestisci la cartella abbinata alla scheda corrente.",
+    "Cartella dell'autore",
     "cartella.svg",
     934,
     false,

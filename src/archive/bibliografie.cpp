@@ -35,6 +35,7 @@ const EditorDesign kDesign{
     kFields,
     "Attenzione: per salvare la scheda è necessario indicare il titolo dell'articolo.",
     "Allega file alla scheda corrente.",
+    "Allega file",
     "allegati.svg",
     932,
     true,

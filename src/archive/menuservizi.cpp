@@ -63,19 +63,31 @@ TfrmMenuServizi::TfrmMenuServizi(QWidget* parent)
 
     m_apri = new QPushButton(QStringLiteral("Apri"), p);
     nameControl(m_apri, "btnApriPreventivi", QStringLiteral("Apri"));
+    m_apri->setAccessibleDescription(QStringLiteral("Apri lo schedario degli articoli dell'anno indicato."));
     m_apri->setGeometry(694, 362, 112, 28);
     QWidget::setTabOrder(m_anno, m_apri);
     connect(m_apri, &QPushButton::clicked, this, &TfrmMenuServizi::btnApriPreventiviClick);
 
     auto* guida = new PictureButton(QStringLiteral(":/pictures/anni_guida.svg"), p);
     nameControl(guida, "imgGuida", QStringLiteral("Guida"));
+    guida->setAccessibleDescription(QStringLiteral("Visualizza la pagina della guida sullo schedario degli articoli."));
     guida->setGeometry(34, 604, 141, 67);
     connect(guida, &QAbstractButton::clicked, this, &TfrmMenuServizi::imgGuidaClick);
 
     auto* esci = new PictureButton(QStringLiteral(":/pictures/anni_esci.svg"), p);
     nameControl(esci, "imgEsci", QStringLiteral("Esci"));
+    esci->setAccessibleDescription(QStringLiteral("Torna al menu principale."));
+    esci->setToolTip(esci->accessibleDescription());
     esci->setGeometry(818, 604, 140, 67);
     connect(esci, &QAbstractButton::clicked, this, &TfrmMenuServizi::imgEsciClick);
+
+    // The year, "Apri", then the two pictures left to right. A focused "Apri" answers Enter, so
+    // year, Enter, Enter opens the year.
+    QWidget::setTabOrder(m_apri, guida);
+    QWidget::setTabOrder(guida, esci);
+    enterPresses(m_apri);
+    auto* keys = new CommandKeys(this);
+    keys->add(guida, QKeySequence(Qt::Key_F1), QStringLiteral("F1"));
 
     m_memory = new QLabel(QStringLiteral("avvio"), p);
     nameControl(m_memory, "lblMemory", QString());

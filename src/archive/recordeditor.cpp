@@ -23,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -175,22 +174,35 @@ struct StripCommand {
     const char* picture;
     int x, y;
     bool wide;
+    const char* name; // what a screen reader calls it; the hint is its description
     const char* hint;
+    QKeyCombination key; // its keyboard shortcut, Qt::Key_unknown for none
+    const char* keyName; // the key as the tooltip reads it
 };
-// cmdCartella's picture and hint, and cmdEsci's place, come from the editor's design.
+// cmdCartella's picture and hint, and cmdEsci's place, come from the editor's design. Left to right,
+// which is also their order after the fields for the Tab key.
 constexpr StripCommand kCommands[] = {
-    {"cmdNuovo", "nuovo.svg", 24, 26, false, "Predisponi la schermata per l'inserimento di una nuova scheda."},
-    {"cmdSalva", "salva.svg", 64, 26, false, "Salva la scheda corrente in archivio."},
-    {"cmdTrova", "trova.svg", 104, 26, false, "Trova una scheda in archivio."},
-    {"cmdCartella", nullptr, 160, 28, true, nullptr},
-    {"cmdWord", "rtf.svg", 327, 28, true, "Esporta la scheda corrente in formato RTF."},
-    {"cmdPrimo", "primo.svg", 497, 26, false, "Visualizza la prima scheda in archivio."},
-    {"cmdIndietro", "indietro.svg", 539, 26, false, "Visualizza la scheda precedente in archivio."},
-    {"cmdAvanti", "avanti.svg", 625, 26, false, "Visualizza la scheda successiva in archivio."},
-    {"cmdUltimo", "ultimo.svg", 667, 26, false, "Visualizza l'ultima scheda in archivio."},
-    {"cmdExcel", "excel.svg", 724, 28, true, "Esporta tutte le schede in archivio in un file di Microsoft Excel."},
-    {"cmdGuida", "guida.svg", 892, 26, false, "Visualizza la pagina della guida sensibile al contesto."},
-    {"cmdEsci", "esci.svg", 0, 26, false, "Esci da questa schermata di lavoro."},
+    {"cmdNuovo", "nuovo.svg", 24, 26, false, "Nuova scheda",
+     "Predisponi la schermata per l'inserimento di una nuova scheda.", Qt::CTRL | Qt::Key_N, "Ctrl+N"},
+    {"cmdSalva", "salva.svg", 64, 26, false, "Salva", "Salva la scheda corrente in archivio.", Qt::CTRL | Qt::Key_S,
+     "Ctrl+S"},
+    {"cmdTrova", "trova.svg", 104, 26, false, "Trova", "Trova una scheda in archivio.", Qt::CTRL | Qt::Key_F, "Ctrl+F"},
+    {"cmdCartella", nullptr, 160, 28, true, nullptr, nullptr, Qt::Key_unknown, nullptr},
+    {"cmdWord", "rtf.svg", 327, 28, true, "Esporta in RTF", "Esporta la scheda corrente in formato RTF.",
+     Qt::Key_unknown, nullptr},
+    {"cmdPrimo", "primo.svg", 497, 26, false, "Prima scheda", "Visualizza la prima scheda in archivio.",
+     Qt::CTRL | Qt::Key_Home, "Ctrl+Inizio"},
+    {"cmdIndietro", "indietro.svg", 539, 26, false, "Scheda precedente", "Visualizza la scheda precedente in archivio.",
+     Qt::CTRL | Qt::Key_PageUp, "Ctrl+Pag Su"},
+    {"cmdAvanti", "avanti.svg", 625, 26, false, "Scheda successiva", "Visualizza la scheda successiva in archivio.",
+     Qt::CTRL | Qt::Key_PageDown, "Ctrl+Pag Giù"},
+    {"cmdUltimo", "ultimo.svg", 667, 26, false, "Ultima scheda", "Visualizza l'ultima scheda in archivio.",
+     Qt::CTRL | Qt::Key_End, "Ctrl+Fine"},
+    {"cmdExcel", "excel.svg", 724, 28, true, "Esporta in Excel",
+     "Esporta tutte le schede in archivio in un file di Microsoft Excel.", Qt::CTRL | Qt::Key_E, "Ctrl+E"},
+    {"cmdGuida", "guida.svg", 892, 26, false, "Guida", "Visualizza la pagina della guida sensibile al contesto.",
+     Qt::Key_F1, "F1"},
+    {"cmdEsci", "esci.svg", 0, 26, false, "Esci", "Esci da questa schermata di lavoro.", Qt::Key_unknown, nullptr},
 };
 
 } // namespace
@@ -200,9 +212,14 @@ constexpr StripCommand kCommands[] = {
 // the rest of the window is held still, and the user may give up with the button or Esc.
 class RecordEditor::LockWait : public QObject {
 public:
-    explicit LockWait(RecordEditor* editor) : m_editor(editor) { m_editor->m_lockWait = this; }
+    explicit LockWait(RecordEditor* editor) : m_editor(editor) {
+        m_editor->m_lockWait = this;
+        // The wait runs the event loop: the command keys stay still until the save is over.
+        m_editor->m_keys->setPaused(true);
+    }
     ~LockWait() override {
         hide();
+        m_editor->m_keys->setPaused(false);
         m_editor->m_lockWait = nullptr;
     }
     LockWait(const LockWait&) = delete;
@@ -300,7 +317,9 @@ void RecordEditor::buildLockWait() {
     m_lblAttesa->setWordWrap(true);
     m_cmdAnnullaAttesa = new QPushButton(QStringLiteral("Annulla"), m_attesa);
     nameControl(m_cmdAnnullaAttesa, "cmdAnnullaAttesa", QStringLiteral("Annulla il salvataggio"));
+    m_cmdAnnullaAttesa->setAccessibleDescription(kWaitingForLock);
     m_cmdAnnullaAttesa->setGeometry(840, 3, 116, 26);
+    enterPresses(m_cmdAnnullaAttesa);
     m_attesa->hide();
 }
 
@@ -407,16 +426,22 @@ void RecordEditor::buildFields() {
 
 void RecordEditor::buildToolStrip() {
     QWidget* p = panel();
+    m_keys = new CommandKeys(this);
+    for (const EditorField& f : m_design.fields)
+        m_keys->keepFrom(control(f.control));
     for (const StripCommand& c : kCommands) {
         const bool cartella = qstrcmp(c.control, "cmdCartella") == 0;
         const QString picture =
             QStringLiteral(":/pictures/editor_") + QLatin1String(cartella ? m_design.cartellaPicture : c.picture);
         const QString hint = QString::fromUtf8(cartella ? m_design.cartellaHint : c.hint);
         auto* button = new PictureButton(picture, p);
-        nameControl(button, c.control, hint);
+        nameControl(button, c.control, QString::fromUtf8(cartella ? m_design.cartellaName : c.name));
         const int x = qstrcmp(c.control, "cmdEsci") == 0 ? m_design.esciX : c.x;
         button->setGeometry(x, c.y, c.wide ? 148 : 37, c.wide ? 32 : 39);
         m_hints->addHint(button, hint);
+        button->setToolTip(hint);
+        if (c.key.key() != Qt::Key_unknown)
+            m_keys->add(button, QKeySequence(c.key), QString::fromUtf8(c.keyName));
     }
     auto connectCommand = [this](const char* name, void (RecordEditor::*slot)()) {
         auto* button = panel()->findChild<PictureButton*>(QLatin1String(name));
@@ -443,12 +468,34 @@ void RecordEditor::buildToolStrip() {
 
     // The card's earlier versions: a small picture above the card number, and Ctrl+H.
     const QString versioniHint = QStringLiteral("Visualizza le versioni precedenti della scheda corrente (Ctrl+H).");
-    QWidget* versioni = addFieldButton("cmdVersioni", "editor_versioni.svg", 592, 17, versioniHint);
+    auto* versioni =
+        static_cast<QAbstractButton*>(addFieldButton("cmdVersioni", "editor_versioni.svg", 592, 17, versioniHint));
     versioni->resize(16, 16);
-    versioni->setToolTip(versioniHint);
-    connect(static_cast<QAbstractButton*>(versioni), &QAbstractButton::clicked, this, &RecordEditor::cmdVersioniClick);
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
-    connect(shortcut, &QShortcut::activated, this, &RecordEditor::cmdVersioniClick);
+    connect(versioni, &QAbstractButton::clicked, this, &RecordEditor::cmdVersioniClick);
+    m_keys->add(versioni, QKeySequence(Qt::CTRL | Qt::Key_H), QStringLiteral("Ctrl+H"));
+    versioni->setToolTip(versioniHint); // the hint names its key already
+}
+
+// The fields in their order, then the commands of the tool strip left to right, then the small
+// buttons beside the fields in reading order. Called when the window is shown: the articles and
+// sources editors add their field buttons after the common frame is built.
+void RecordEditor::arrangeTabOrder() {
+    QList<QWidget*> order;
+    for (const EditorField& f : m_design.fields)
+        order.append(control(f.control));
+    QList<PictureButton*> strip, beside;
+    for (PictureButton* b : panel()->findChildren<PictureButton*>())
+        (b->y() < kStripTop + kStripHeight ? strip : beside).append(b);
+    std::stable_sort(strip.begin(), strip.end(), [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+    std::stable_sort(beside.begin(), beside.end(), [](const QWidget* a, const QWidget* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    for (QWidget* w : strip)
+        order.append(w);
+    for (QWidget* w : beside)
+        order.append(w);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QWidget* RecordEditor::addFieldButton(const char* control, const char* picture, int x, int y, const QString& hint) {
@@ -456,6 +503,7 @@ QWidget* RecordEditor::addFieldButton(const char* control, const char* picture, 
     nameControl(button, control, hint);
     button->setGeometry(x, y, 22, 22);
     m_hints->addHint(button, hint);
+    button->setToolTip(hint);
     return button;
 }
 
@@ -674,6 +722,7 @@ void RecordEditor::closeEvent(QCloseEvent* event) {
 }
 
 void RecordEditor::FormShow() {
+    arrangeTabOrder();
     AzzeraScheda();
 }
 

@@ -12,6 +12,7 @@
 
 #include <span>
 
+class CommandKeys;
 class HoverHints;
 class QFrame;
 class QLabel;
@@ -35,6 +36,7 @@ struct EditorDesign {
     std::span<const EditorField> fields; // the first one must not be empty on save
     const char* firstFieldWarning;
     const char* cartellaHint;    // the folder command means an author's folder or the attachments
+    const char* cartellaName;    // and is called so by a screen reader
     const char* cartellaPicture; // resource of that command's picture
     int esciX;                   // the exit command's left edge
     bool webAddress;             // txtSito starts as "https://" on a new card
@@ -115,6 +117,7 @@ private:
     void buildFrame();
     void buildFields();
     void buildToolStrip();
+    void arrangeTabOrder();
     void setPosition(qint64 number);
     // The session on the archive the editor works on now.
     CardSession& session();
@@ -126,6 +129,7 @@ private:
     QLabel* m_panInfo = nullptr;
     QLabel* m_posizione = nullptr;
     HoverHints* m_hints = nullptr;
+    CommandKeys* m_keys = nullptr; // Ctrl+S and the other command keys
     // The line shown while a save waits for another workstation to release the archive.
     QFrame* m_attesa = nullptr;
     QLabel* m_lblAttesa = nullptr;

@@ -31,6 +31,7 @@ const EditorDesign kDesign{
     kFields,
     "Attenzione: per salvare la scheda è necessario indicare il nome della testata.",
     "Allega file alla scheda corrente.",
+    "Allega file",
     "allegati.svg",
     932,
     true,

@@ -157,6 +157,7 @@ TfrmAllegaCartella::TfrmAllegaCartella(QWidget* owner)
     };
     for (const Slot& s : m_slots) {
         chain(s.file);
+        chain(s.cancella);
         chain(s.sfoglia);
         chain(s.apri);
         chain(s.desc);
@@ -164,6 +165,9 @@ TfrmAllegaCartella::TfrmAllegaCartella(QWidget* owner)
     chain(applica);
     chain(annulla);
     chain(m_leggi); // the articles' own command comes last
+    // A focused button answers Enter (only its own key: Enter in a box presses nothing); Esc closes
+    // the window as "Annulla" does.
+    enterPressesButtons(this);
 }
 
 QPushButton* TfrmAllegaCartella::addButton(QWidget* parent, const QString& name, const QString& caption,
@@ -173,7 +177,7 @@ QPushButton* TfrmAllegaCartella::addButton(QWidget* parent, const QString& name,
     button->setGeometry(geometry);
     button->setFont(verdana(0));
     button->setCursor(Qt::PointingHandCursor);
-    // Enter in a description box presses nothing: only a click or the focused button's own key does.
+    // Enter in a description box presses nothing: only a click or the focused button's own keys do.
     button->setAutoDefault(false);
     return button;
 }
@@ -206,6 +210,8 @@ void TfrmAllegaCartella::buildSlot(QWidget* panel, int slot) {
     s.cancella = new PictureButton(QStringLiteral(":/pictures/allegati_cancella.svg"), panel);
     nameControl(s.cancella, numbered("imgCancella", n).toLatin1().constData(),
                 QStringLiteral("Rimuovi il %1 file allegato").arg(ordinal(slot)));
+    s.cancella->setAccessibleDescription(s.cancella->accessibleName() + QStringLiteral(" dalla scheda."));
+    s.cancella->setToolTip(s.cancella->accessibleDescription());
     s.cancella->setGeometry(370, top + 28, 22, 22);
 
     s.sfoglia = addButton(panel, numbered("btnSfoglia", n), QStringLiteral("Sfoglia..."), QRect(400, top + 24, 86, 28));

@@ -81,6 +81,7 @@ TfrmCartella::TfrmCartella(QWidget* owner)
     m_lblMemory->hide();
 
     setTabOrder(apri, chiudi);
+    enterPressesButtons(this);
     connect(apri, &QPushButton::clicked, this, &TfrmCartella::btnApriCartellaClick);
     connect(chiudi, &QPushButton::clicked, this, &TfrmCartella::btnChiudiClick);
 }

@@ -87,6 +87,7 @@ TfrmCreaRTF::TfrmCreaRTF(QWidget* owner)
     addButton("btnAnnulla", QStringLiteral("Annulla"), 18, &TfrmCreaRTF::btnAnnullaClick);
     QPushButton* stampa = addButton("btnStampa", QStringLiteral("Esporta e stampa"), 214, &TfrmCreaRTF::btnStampaClick);
     stampa->setFocus(Qt::OtherFocusReason);
+    enterPressesButtons(this);
 
     m_lblMemory = new QLabel(this);
     nameControl(m_lblMemory, "lblMemory", QStringLiteral("Tipo di scheda"));

@@ -132,6 +132,8 @@ void ExportWindow::build() {
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     m_grid->setWordWrap(false);
+    // Tab leaves the grid for the commands; the arrow keys move among the cells.
+    m_grid->setTabKeyNavigation(false);
     m_grid->setCornerButtonEnabled(false);
     m_grid->horizontalHeader()->setAccessibleName(QStringLiteral("Intestazioni delle colonne"));
     m_grid->verticalHeader()->setAccessibleName(QStringLiteral("Righe"));
@@ -167,6 +169,13 @@ void ExportWindow::build() {
                              static_cast<QWidget*>(info), static_cast<QWidget*>(sfondo)})
         m_hints->addSurface(surface);
 
+    // The grid first, then the commands left to right; Ctrl+E exports, F1 opens the help, Esc closes.
+    setTabOrder(m_grid, esporta);
+    setTabOrder(esporta, guida);
+    setTabOrder(guida, esci);
+    m_keys = new CommandKeys(this);
+    m_keys->add(static_cast<QAbstractButton*>(esporta), QKeySequence(Qt::CTRL | Qt::Key_E), QStringLiteral("Ctrl+E"));
+    m_keys->add(static_cast<QAbstractButton*>(guida), QKeySequence(Qt::Key_F1), QStringLiteral("F1"));
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
@@ -268,7 +277,10 @@ TfrmExpBibliografie::TfrmExpBibliografie(RecordEditor* editor)
     connect(button, &QAbstractButton::clicked, this, &TfrmExpBibliografie::cmdCitazioniClick);
     m_cboCitazioni->raise();
     button->raise();
+    // Left of the workbook's command, so before it for the Tab key.
+    setTabOrder(findChild<QWidget*>(QStringLiteral("grdRecords")), m_cboCitazioni);
     setTabOrder(m_cboCitazioni, button);
+    setTabOrder(button, findChild<QWidget*>(QStringLiteral("cmdEsporta")));
 }
 
 void TfrmExpBibliografie::cmdCitazioniClick() {

@@ -10,6 +10,7 @@
 #include <QTableView>
 
 class ExportGridModel;
+class CommandKeys;
 class HoverHints;
 class QComboBox;
 class QLabel;
@@ -61,6 +62,7 @@ private:
     ExportGrid* m_grid = nullptr;
     QLabel* m_panInfo = nullptr;
     HoverHints* m_hints = nullptr;
+    CommandKeys* m_keys = nullptr;
     // Every card of the archive is in the grid: only then may "Esporta" write the workbook.
     bool m_archiveRead = false;
 };

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -104,4 +105,16 @@ void RecordList::mouseDoubleClickEvent(QMouseEvent* event) {
     QListView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit lineDoubleClicked();
+}
+
+// Enter on the selected line does what a double-click does: the keyboard's way to recall a card.
+void RecordList::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        if (!event->isAutoRepeat() && selectedRow() >= 0)
+            emit lineDoubleClicked();
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }

@@ -44,7 +44,7 @@ private:
 };
 
 // The list box: single selection, all lines of one height, a double-click reported after the
-// click has selected its line.
+// click has selected its line; Enter on the selected line is reported the same way.
 class RecordList : public QListView {
     Q_OBJECT
 public:
@@ -62,6 +62,7 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ListingModel* m_model;

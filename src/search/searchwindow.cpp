@@ -342,6 +342,8 @@ void SearchWindow::buildResults() {
 
     m_lstRecords = new RecordList(p);
     nameControl(m_lstRecords, "lstRecords", QStringLiteral("Elenco delle schede trovate"));
+    m_lstRecords->setAccessibleDescription(
+        QStringLiteral("Invio o un doppio clic sulla riga selezionata richiama i dati della scheda."));
     m_lstRecords->setGeometry(16, 110, 801, 273);
     connect(m_lstRecords, &RecordList::lineDoubleClicked, this, &SearchWindow::lstRecordsDblClick);
 
@@ -372,6 +374,12 @@ void SearchWindow::buildResults() {
     QPushButton* stampa = addButton(p, "btnStampa", QStringLiteral("Stampa"), kRightButtonX, kButtonTop, kButtonWidth);
     connect(chiudi, &QPushButton::clicked, this, &SearchWindow::btnChiudiClick);
     connect(stampa, &QPushButton::clicked, this, &SearchWindow::btnStampaClick);
+
+    // Ctrl+P prints the list while it is on screen.
+    stampa->setAccessibleDescription(QStringLiteral("Stampa il riepilogo delle schede in elenco."));
+    auto* keys = new CommandKeys(this);
+    keys->add(stampa, QKeySequence(Qt::CTRL | Qt::Key_P), QStringLiteral("Ctrl+P"));
+    keys->keepFrom(m_txtTrova);
 
     QWidget::setTabOrder(m_txtTrova, trova);
     QWidget::setTabOrder(trova, m_lstRecords);

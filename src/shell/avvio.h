@@ -3,6 +3,8 @@
 
 #include "workwindow.h"
 
+#include <array>
+
 class PictureButton;
 
 class TfrmAvvio : public WorkWindow {
@@ -14,7 +16,9 @@ public:
     static const QString kSitoWeb;
 
 protected:
+    void FormShow() override;
     void FormClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -28,5 +32,8 @@ private:
     void imgSitoClick();
     void imgEsciClick();
     PictureButton* addPictureButton(const char* name, const QString& picture, const QString& accessibleName,
-                                    const QRect& geometry, void (TfrmAvvio::*handler)());
+                                    const QString& hint, const QRect& geometry, void (TfrmAvvio::*handler)());
+
+    // The pictures as the arrow keys move over them, row by row; nullptr where there is none.
+    std::array<std::array<PictureButton*, 3>, 3> m_arrowGrid{};
 };

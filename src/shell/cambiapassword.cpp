@@ -57,10 +57,12 @@ TfrmCambiaPassword::TfrmCambiaPassword(QWidget* parent)
 
     cmdEsci = new QPushButton(QStringLiteral("Chiudi"), this);
     nameControl(cmdEsci, "cmdEsci", QStringLiteral("Chiudi"));
+    cmdEsci->setAccessibleDescription(QStringLiteral("Torna alla finestra della password senza cambiarla."));
     cmdEsci->setGeometry(16, 368, 110, 34);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     nameControl(cmdOK, "cmdOK", QStringLiteral("OK"));
+    cmdOK->setAccessibleDescription(QStringLiteral("Registra la nuova password."));
     cmdOK->setGeometry(285, 368, 110, 34);
     cmdOK->setEnabled(false);
 
@@ -76,6 +78,8 @@ TfrmCambiaPassword::TfrmCambiaPassword(QWidget* parent)
     setTabOrder(txtPasswordNew, txtConferma);
     setTabOrder(txtConferma, cmdEsci);
     setTabOrder(cmdEsci, cmdOK);
+    // A focused "Chiudi" answers Enter; OK is pressed by a click or Space only, never by Enter.
+    enterPressesButtons(this, {cmdOK});
 
     connect(txtPasswordOld, &QLineEdit::textChanged, this, [this] { txtPasswordOldChange(); });
     connect(txtPasswordNew, &QLineEdit::textChanged, this, [this] { txtPasswordNewChange(); });

@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -12,6 +13,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
@@ -98,7 +101,56 @@ private:
     bool m_onKeyRelease = false;
 };
 
+// Enter on a focused button presses it once per key press.
+class EnterPress : public QObject {
+public:
+    explicit EnterPress(QAbstractButton* button) : QObject(button), m_button(button) {
+        button->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (!isEnter(e))
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(e);
+        if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        if (!key->isAutoRepeat() && m_button->isEnabled())
+            m_button->click();
+        return true;
+    }
+
+private:
+    QAbstractButton* m_button;
+};
+
 } // namespace
+
+void enterPresses(QAbstractButton* button) {
+    // Once per button, however often a window asks.
+    if (button->property("foliariumEnterPresses").toBool())
+        return;
+    button->setProperty("foliariumEnterPresses", true);
+    new EnterPress(button);
+}
+
+void enterPressesButtons(QWidget* window, const QList<QAbstractButton*>& except) {
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (except.contains(button))
+            continue;
+        enterPresses(button);
+    }
+}
+
+void drawFocusFrame(QPainter& painter, const QRect& area) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    // Dark blue on the light surfaces, with a yellow line inside it as the boxes' frames have.
+    painter.setPen(QPen(QColor(0x1F, 0x3A, 0x6B), 2));
+    painter.drawRoundedRect(QRectF(area).adjusted(1, 1, -1, -1), 3, 3);
+    painter.setPen(QPen(QColor(0xFF, 0xD0, 0x00), 1, Qt::DotLine));
+    painter.drawRoundedRect(QRectF(area).adjusted(2.5, 2.5, -2.5, -2.5), 2, 2);
+    painter.restore();
+}
 
 QWidget* addFocusFrame(QWidget* box) {
     QString stem = box->objectName();
@@ -186,7 +238,8 @@ void setLiveText(QLabel* label, const QString& text) {
 
 PictureButton::PictureButton(const QString& resource, QWidget* parent) : QAbstractButton(parent), m_resource(resource) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    enterPresses(this);
 }
 
 void PictureButton::setPicture(const QString& resource) {
@@ -204,4 +257,43 @@ void PictureButton::paintEvent(QPaintEvent*) {
     if (isDown()) {
         p.fillRect(rect(), QColor(0, 0, 0, 40));
     }
+    if (hasFocus())
+        drawFocusFrame(p, rect());
+}
+
+CommandKeys::CommandKeys(QWidget* window) : QObject(window), m_window(window) {}
+
+void CommandKeys::add(QAbstractButton* command, const QKeySequence& key, const QString& keyName) {
+    auto* shortcut = new QShortcut(key, m_window);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setAutoRepeat(false);
+    QPointer<QAbstractButton> target(command);
+    connect(shortcut, &QShortcut::activated, this, [this, target] {
+        // A dialog open over the window keeps it still, whatever reaches it.
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (m_paused || !target || (modal && modal != m_window) || !target->isEnabled() || !target->isVisible())
+            return;
+        target->click();
+    });
+    m_keys.append(key);
+    const QString hint =
+        command->accessibleDescription().isEmpty() ? command->accessibleName() : command->accessibleDescription();
+    command->setToolTip(QStringLiteral("%1 (%2)").arg(hint, keyName));
+}
+
+void CommandKeys::keepFrom(QWidget* box) {
+    box->installEventFilter(this);
+}
+
+bool CommandKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+        if (m_keys.contains(pressed)) {
+            // Not the box's: the key goes on to the window's command.
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -3,11 +3,13 @@
 // line, address boxes that never keep blanks at their ends, and pictures that act as buttons.
 
 #include <QAbstractButton>
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 class QLabel;
+class QPainter;
 class QLineEdit;
 
 // Enter, from the main keyboard or the keypad.
@@ -56,7 +58,19 @@ void nameLiveLabel(QLabel* label, const char* objectName, const QString& role);
 // Sets the text of a label named with nameLiveLabel, and its accessible name with it.
 void setLiveText(QLabel* label, const QString& text);
 
-// A picture that acts as a button: hand cursor, no keyboard focus, drawn from an SVG resource.
+// A focused button is pressed by Enter as by Space: once per key press (a held key repeats nothing),
+// and not with Shift, Ctrl or Alt held.
+void enterPresses(QAbstractButton* button);
+// Every push button of `window` answers Enter that way, except those in `except` (the password change
+// window's OK, which Enter never presses).
+void enterPressesButtons(QWidget* window, const QList<QAbstractButton*>& except = {});
+
+// The keyboard focus drawn on a picture that acts as a button: a frame just inside its edge.
+void drawFocusFrame(QPainter& painter, const QRect& area);
+
+// A picture that acts as a button: hand cursor, drawn from an SVG resource. It takes the keyboard
+// focus by Tab (a click leaves the focus where it was, in the box being typed in), shows a frame while
+// it has it, and runs on Enter or Space.
 class PictureButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -70,4 +84,29 @@ protected:
 
 private:
     QString m_resource;
+};
+
+// The keyboard shortcuts of a window's commands. Each runs its command as a click would, once per key
+// press (a held key repeats nothing), only while the window is the one in front (never under a dialog)
+// and the command can be used; the command's tooltip names the key. The text boxes registered with
+// keepFrom leave these keys to the commands (a box would take Ctrl+Home for itself).
+class CommandKeys : public QObject {
+    Q_OBJECT
+public:
+    explicit CommandKeys(QWidget* window);
+    // `keyName` is how the key reads in the tooltip, in Italian: "Ctrl+Pag Su".
+    void add(QAbstractButton* command, const QKeySequence& key, const QString& keyName);
+    void keepFrom(QWidget* box);
+    QList<QKeySequence> keys() const { return m_keys; }
+    // While the window is busy with a command that waits (a save waiting for the archive), its keys
+    // do nothing: a second save or a move must not start inside the first.
+    void setPaused(bool paused) { m_paused = paused; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+    QList<QKeySequence> m_keys;
+    bool m_paused = false;
 };

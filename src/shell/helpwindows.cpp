@@ -61,6 +61,11 @@ void LinkWindow::addLink(const char* iconName, const QString& picture, const QSt
     m_lnkWeb->setFont(font);
     m_lnkWeb->setCursor(Qt::PointingHandCursor);
     m_lnkWeb->installEventFilter(this);
+    // The link is reached by Tab too, framed while it has the focus, and opened by Enter or Space.
+    m_lnkWeb->setFocusPolicy(Qt::TabFocus);
+    m_lnkWeb->setAccessibleDescription(iconHint);
+    m_lnkWeb->setStyleSheet(QStringLiteral("QLabel:focus { border: 2px solid #1F3A6B; }"));
+    setTabOrder(m_lnkWeb, m_btnChiudi);
     setLinkColour(kLinkColour);
 }
 
@@ -87,6 +92,15 @@ void LinkWindow::btnChiudiClick() {
 }
 
 bool LinkWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_lnkWeb && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if ((isEnterKey(key->key()) || key->key() == Qt::Key_Space) &&
+            !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            if (!key->isAutoRepeat())
+                lnkWebClick();
+            return true;
+        }
+    }
     if (watched == m_lnkWeb || watched == m_icon) {
         auto* control = static_cast<QWidget*>(watched);
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {

@@ -43,15 +43,18 @@ TfrmPassword::TfrmPassword(QWidget* parent)
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     nameControl(cmdOK, "cmdOK", QStringLiteral("OK"));
+    cmdOK->setAccessibleDescription(QStringLiteral("Controlla la password ed entra nel programma."));
     cmdOK->setGeometry(290, 226, 64, 34);
     cmdOK->setEnabled(false);
 
     cmdEsci = new QPushButton(QStringLiteral("Esci"), this);
     nameControl(cmdEsci, "cmdEsci", QStringLiteral("Esci"));
+    cmdEsci->setAccessibleDescription(QStringLiteral("Chiudi il programma."));
     cmdEsci->setGeometry(16, 352, 110, 34);
 
     btnCambiaPassword = new QPushButton(QStringLiteral("Cambia password"), this);
     nameControl(btnCambiaPassword, "btnCambiaPassword", QStringLiteral("Cambia password"));
+    btnCambiaPassword->setAccessibleDescription(QStringLiteral("Sostituisci la password di accesso."));
     btnCambiaPassword->setGeometry(222, 352, 150, 34);
 
     lblMemory = new QLabel(this);
@@ -63,6 +66,8 @@ TfrmPassword::TfrmPassword(QWidget* parent)
     setTabOrder(txtPassword, cmdOK);
     setTabOrder(cmdOK, cmdEsci);
     setTabOrder(cmdEsci, btnCambiaPassword);
+    // A focused button answers Enter as Space: Tab to "OK", Enter checks the password.
+    enterPressesButtons(this);
 
     txtPassword->installEventFilter(this);
     connect(txtPassword, &QLineEdit::textChanged, this, [this] { txtPasswordChange(); });

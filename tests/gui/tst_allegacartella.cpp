@@ -136,7 +136,7 @@ private slots:
             title = w->windowTitle();
             size = w->size();
             QWidget* focus = box(w, "txtFile01");
-            for (int i = 0; i < 14; ++i, focus = focus->nextInFocusChain()) {
+            for (int i = 0; i < 17; ++i, focus = focus->nextInFocusChain()) {
                 while (!(focus->focusPolicy() & Qt::TabFocus))
                     focus = focus->nextInFocusChain();
                 order << focus->objectName();
@@ -145,9 +145,11 @@ private slots:
         QCOMPARE(fresh, QStringList({"||-", "||-", "||-"}));
         QCOMPARE(title, QStringLiteral(" Allega file"));
         QCOMPARE(size, QSize(634, 534));
-        QCOMPARE(order, QStringList({"txtFile01", "btnSfoglia01", "btnApri01", "txtDesc01", "txtFile02", "btnSfoglia02",
-                                     "btnApri02", "txtDesc02", "txtFile03", "btnSfoglia03", "btnApri03", "txtDesc03",
-                                     "btnApplica", "btnAnnulla"}));
+        // The remove picture of each slot is a command the keyboard reaches too, beside its file name.
+        QCOMPARE(order,
+                 QStringList({"txtFile01", "imgCancella01", "btnSfoglia01", "btnApri01", "txtDesc01", "txtFile02",
+                              "imgCancella02", "btnSfoglia02", "btnApri02", "txtDesc02", "txtFile03", "imgCancella03",
+                              "btnSfoglia03", "btnApri03", "txtDesc03", "btnApplica", "btnAnnulla"}));
 
         ed->setFieldText("lblFile02", "  relazione.pdf ");
         ed->setFieldText("lblDesc02", " La relazione  finale\t");
