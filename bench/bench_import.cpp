@@ -23,17 +23,9 @@ using namespace bench;
 
 namespace {
 
-// Wall time of one run of the tool; -1 when it fails.
+// Wall time of one run of foliarium-cli; -1 when it fails.
 double toolSeconds(const QStringList& args) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    p.start(QStringLiteral(FOLIARIUM_CLI), args);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return double(timer.nsecsElapsed()) / 1e9;
+    return programSeconds(QStringLiteral(FOLIARIUM_CLI), args);
 }
 
 QByteArray fileHash(const QString& path) {

@@ -1,15 +1,30 @@
 #pragma once
-// What every benchmark shares: one figure a line as "name: value unit", the best of a few timed runs,
-// and the peak resident memory of the running process.
+// What every benchmark shares: one figure a line as "name: value unit", the time of a program's run,
+// the best of a few timed runs, and the peak resident memory of the running process.
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace bench {
+
+// Wall time of one run of `program` with `args` (its output thrown away), in seconds; -1 when it fails.
+inline double programSeconds(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
 
 inline constexpr int kRuns = 3;
 

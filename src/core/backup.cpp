@@ -95,12 +95,6 @@ private:
     QByteArray m_back; // the same piece read back from the copy
 };
 
-bool failWith(QString* error, const QString& path, const char* what, int err) {
-    if (error)
-        *error = io::failureText(path, what, err);
-    return false;
-}
-
 bool refuse(QString* error, const QString& path, const char* what) {
     if (error)
         *error = path + QStringLiteral(": ") + QLatin1String(what);
@@ -145,19 +139,19 @@ bool Copier::copyVerified(int sourceFd, qint64 size, const QString& relative, co
     const QString path = m_target + relative;
     Fd fd(::open(native(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 0666));
     if (fd.get() < 0)
-        return failWith(error, path, "cannot create", errno);
+        return io::failed(error, path, "cannot create", errno);
     for (qint64 done = 0; done < size;) {
         const qint64 piece = std::min(kPiece, size - done);
         const qint64 n = io::readAt(sourceFd, m_read.data(), piece, done);
         if (n < 0)
-            return failWith(error, source, "cannot read", errno);
+            return io::failed(error, source, "cannot read", errno);
         if (n != piece)
             return refuse(error, source, "the file became shorter while locked");
         if (!io::writeAll(fd.get(), m_read.constData(), piece, done))
-            return failWith(error, path, "cannot write", errno);
+            return io::failed(error, path, "cannot write", errno);
         const qint64 back = io::readAt(fd.get(), m_back.data(), piece, done);
         if (back < 0)
-            return failWith(error, path, "cannot read the copy back", errno);
+            return io::failed(error, path, "cannot read the copy back", errno);
         if (back != piece || std::memcmp(m_read.constData(), m_back.constData(), size_t(piece)) != 0)
             return refuse(error, path, "the copy read back differs from the original as read");
         done += piece;
@@ -184,7 +178,7 @@ bool Copier::copyArchive(const QString& name, const CardLayout& layout, QString*
         return false;
     struct stat st {};
     if (::fstat(file.handle(), &st) != 0)
-        return failWith(error, source, "cannot read the size", errno);
+        return io::failed(error, source, "cannot read the size", errno);
     copy.cards = st.st_size / layout.size;
     copy.tailBytes = st.st_size % layout.size;
     if (!copyVerified(file.handle(), copy.cards * layout.size, name, st, error))
@@ -195,7 +189,7 @@ bool Copier::copyArchive(const QString& name, const CardLayout& layout, QString*
         if (errno == ELOOP)
             m_report->skipped.append(journalName);
         else if (errno != ENOENT)
-            return failWith(error, journalPath, "cannot open", errno);
+            return io::failed(error, journalPath, "cannot open", errno);
     } else if (!S_ISREG(st.st_mode)) {
         m_report->skipped.append(journalName);
     } else {
@@ -211,12 +205,12 @@ bool Copier::copyFile(const QString& relative, int sourceFd, const struct stat& 
     const QString path = m_target + relative;
     Fd fd(createCopy(path, st));
     if (fd.get() < 0)
-        return failWith(error, path, "cannot create", errno);
+        return io::failed(error, path, "cannot create", errno);
     qint64 copied = 0;
     for (;;) {
         const qint64 n = io::copyRange(sourceFd, fd.get(), qint64(1) << 30);
         if (n < 0)
-            return failWith(error, path, "cannot copy", errno);
+            return io::failed(error, path, "cannot copy", errno);
         if (n == 0)
             break;
         copied += n;
@@ -230,7 +224,7 @@ bool Copier::copyFile(const QString& relative, int sourceFd, const struct stat& 
 bool Copier::copyFolder(const QString& relative, const struct stat& st, QString* error) {
     const QString path = m_target + relative;
     if (::mkdir(native(path).constData(), (st.st_mode & 07777) | 0700) != 0)
-        return failWith(error, path, "cannot create the folder", errno);
+        return io::failed(error, path, "cannot create the folder", errno);
     const QStringList names =
         QDir(programFile(relative))
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -246,7 +240,7 @@ bool Copier::copyEntry(const QString& relative, QString* error) {
     const QString source = programFile(relative);
     struct stat st {};
     if (::lstat(native(source).constData(), &st) != 0)
-        return failWith(error, source, "cannot read", errno);
+        return io::failed(error, source, "cannot read", errno);
     if (S_ISDIR(st.st_mode))
         return copyFolder(relative, st, error);
     if (!S_ISREG(st.st_mode)) {
@@ -259,7 +253,7 @@ bool Copier::copyEntry(const QString& relative, QString* error) {
             m_report->skipped.append(relative);
             return true;
         }
-        return failWith(error, source, "cannot open", errno);
+        return io::failed(error, source, "cannot open", errno);
     }
     if (!S_ISREG(st.st_mode)) {
         m_report->skipped.append(relative);
@@ -321,7 +315,7 @@ bool publish(int destFd, const QString& destination, const QString& temporary, c
             return true;
         }
         if (errno != EEXIST && errno != ENOTEMPTY)
-            return failWith(error, destination + QLatin1Char('/') + name, "cannot rename the finished copy", errno);
+            return io::failed(error, destination + QLatin1Char('/') + name, "cannot rename the finished copy", errno);
     }
     return refuse(error, destination, "every backup name of this second is taken");
 }
@@ -373,12 +367,12 @@ bool makeBackup(const QString& destinationPath, int keep, Report* report, QStrin
     }
     Fd destFd(::open(native(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (destFd.get() < 0)
-        return failWith(error, destination, "cannot open the destination folder", errno);
+        return io::failed(error, destination, "cannot open the destination folder", errno);
 
     const QString base = folderName(when);
     QByteArray pattern = native(destination + QStringLiteral("/.") + base + QStringLiteral(".part-XXXXXX"));
     if (!::mkdtemp(pattern.data()))
-        return failWith(error, destination, "cannot create a folder", errno);
+        return io::failed(error, destination, "cannot create a folder", errno);
     const QString temporary = QFile::decodeName(pattern);
     const QString temporaryName = QFileInfo(temporary).fileName();
     // The check of the archives' copies runs beside the copy of the other files and the flush.
@@ -426,14 +420,14 @@ bool makeBackup(const QString& destinationPath, int keep, Report* report, QStrin
         const QString path = temporary + QLatin1Char('/') + QLatin1String(kMarkerName);
         Fd fd(::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
         if (fd.get() < 0 || !io::writeAll(fd.get(), marker.constData(), marker.size(), 0))
-            return abandon(failWith(error, path, "cannot write", errno));
+            return abandon(io::failed(error, path, "cannot write", errno));
     }
     // Everything to the disk at once, as sync after cp does: one flush of the file system, then the folder.
     Fd tempFd(::open(native(temporary).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (tempFd.get() < 0)
-        return abandon(failWith(error, temporary, "cannot open", errno));
+        return abandon(io::failed(error, temporary, "cannot open", errno));
     if (::syncfs(tempFd.get()) != 0 || !io::flush(tempFd.get()))
-        return abandon(failWith(error, temporary, "cannot flush", errno));
+        return abandon(io::failed(error, temporary, "cannot flush", errno));
     checking.join();
     for (const ArchiveCopy& a : r.archives) {
         const QString path = temporary + QLatin1Char('/') + a.name;
@@ -447,7 +441,7 @@ bool makeBackup(const QString& destinationPath, int keep, Report* report, QStrin
         return abandon(false);
     r.folder = destination + QLatin1Char('/') + finalName;
     if (!io::flush(destFd.get()))
-        return failWith(error, destination, "cannot flush the destination folder", errno);
+        return io::failed(error, destination, "cannot flush the destination folder", errno);
 
     if (keep > 0) {
         const std::vector<Named> own = ownBackupsIn(destination);

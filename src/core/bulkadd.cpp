@@ -2,11 +2,11 @@
 
 #include "cardjournal.h"
 #include "io.h"
+#include "littleendian.h"
 #include "recordfile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,19 +20,8 @@ constexpr char kMagic[8] = {'F', 'O', 'L', 'A', 'G', 'G', 'I', 'U'};
 constexpr quint32 kVersion = 1;
 constexpr int kChecksumAt = 44;
 
-bool fail(QString* error, const QString& path, const char* what, int err) {
-    if (error)
-        *error = io::failureText(path, what, err);
-    return false;
-}
-
-template <typename T> void put(QByteArray& bytes, int at, T value) {
-    qToLittleEndian(value, bytes.data() + at);
-}
-
-template <typename T> T get(const QByteArray& bytes, int at) {
-    return qFromLittleEndian<T>(bytes.constData() + at);
-}
+using littleendian::get;
+using littleendian::put;
 
 } // namespace
 
@@ -79,12 +68,12 @@ bool begin(const QString& archivePath, const Mark& mark, QString* error) {
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int err = errno;
-        return fail(error, path, err == ELOOP ? "is a symbolic link" : "cannot open", err);
+        return io::failed(error, path, err == ELOOP ? "is a symbolic link" : "cannot open", err);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(error, path, "not a regular file", EINVAL);
+        return io::failed(error, path, "not a regular file", EINVAL);
     }
     const QByteArray bytes = encode(mark);
     const char* what = nullptr;
@@ -96,7 +85,7 @@ bool begin(const QString& archivePath, const Mark& mark, QString* error) {
     ::close(fd);
     if (what) {
         ::unlink(native.constData());
-        return fail(error, path, what, err);
+        return io::failed(error, path, what, err);
     }
     // The mark's name in its folder is on the disk too before any card is written.
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
@@ -137,12 +126,12 @@ bool finish(int archiveFd, const QString& archivePath, int cardSize, qint64* und
     }
     struct stat st {};
     if (::fstat(archiveFd, &st) != 0)
-        return fail(error, archivePath, "cannot read its size", errno);
+        return io::failed(error, archivePath, "cannot read its size", errno);
     if (qint64(st.st_size) < mark.sizeAfter && qint64(st.st_size) > mark.start) {
         // The add stopped before its last card: every card it wrote goes, the old tail comes back.
         if (::ftruncate(archiveFd, off_t(mark.start)) != 0 ||
             !io::writeAll(archiveFd, mark.tail.constData(), mark.tail.size(), mark.start) || !io::flush(archiveFd))
-            return fail(error, archivePath, "cannot undo an interrupted add", errno ? errno : EIO);
+            return io::failed(error, archivePath, "cannot undo an interrupted add", errno ? errno : EIO);
         *undone = (qint64(st.st_size) - mark.start) / cardSize;
     }
     end(archivePath);

@@ -16,12 +16,6 @@ namespace cardhistory {
 
 namespace {
 
-bool fail(QString* error, const QString& path, const char* what, int err) {
-    if (error)
-        *error = io::failureText(path, what, err);
-    return false;
-}
-
 // An open journal, closed when it goes out of scope.
 class JournalReader {
 public:
@@ -42,13 +36,13 @@ public:
             return true;
         struct stat st {};
         if (::fstat(m_fd, &st) != 0)
-            return fail(error, m_path, "cannot read its size", errno);
+            return io::failed(error, m_path, "cannot read its size", errno);
         m_size = st.st_size;
         if (m_size < cardjournal::kFileHeaderSize)
             return true;
         QByteArray header(cardjournal::kFileHeaderSize, Qt::Uninitialized);
         if (io::readAt(m_fd, header.data(), header.size(), 0) != header.size())
-            return fail(error, m_path, "read failed", errno ? errno : EIO);
+            return io::failed(error, m_path, "read failed", errno ? errno : EIO);
         if (header != cardjournal::fileHeader(cardSize)) {
             if (error)
                 *error = m_path + QStringLiteral(": not a card journal of this archive");
@@ -64,14 +58,14 @@ public:
     bool cardOf(qint64 index, qint64* card, QString* error) {
         char header[16];
         if (io::readAt(m_fd, header, sizeof header, offsetOf(index)) != qint64(sizeof header))
-            return fail(error, m_path, "read failed", errno ? errno : EIO);
+            return io::failed(error, m_path, "read failed", errno ? errno : EIO);
         *card = qint64(qFromLittleEndian<quint64>(header + 8));
         return true;
     }
     bool entryBytes(qint64 index, QByteArray* bytes, QString* error) {
         bytes->resize(qsizetype(cardjournal::entrySize(m_cardSize)));
         if (io::readAt(m_fd, bytes->data(), bytes->size(), offsetOf(index)) != bytes->size())
-            return fail(error, m_path, "read failed", errno ? errno : EIO);
+            return io::failed(error, m_path, "read failed", errno ? errno : EIO);
         return true;
     }
     qint64 size() const { return m_size; }

@@ -1,12 +1,12 @@
 #include "cardjournal.h"
 
 #include "io.h"
+#include "littleendian.h"
 #include "recordfile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QSysInfo>
-#include <QtEndian>
 
 #include <array>
 #include <cerrno>
@@ -32,19 +32,8 @@ bool refuse(QString* error, const QString& path, const char* what) {
     return false;
 }
 
-bool fail(QString* error, const QString& path, const char* what, int err) {
-    if (error)
-        *error = io::failureText(path, what, err);
-    return false;
-}
-
-template <typename T> void put(QByteArray& bytes, int at, T value) {
-    qToLittleEndian(value, bytes.data() + at);
-}
-
-template <typename T> T get(const QByteArray& bytes, int at) {
-    return qFromLittleEndian<T>(bytes.constData() + at);
-}
+using littleendian::get;
+using littleendian::put;
 
 // A name cut to `width` bytes of UTF-8 at a character's start, zero-padded.
 void putName(QByteArray& bytes, int at, int width, const QString& name) {
@@ -86,7 +75,7 @@ bool nextEntryAt(int fd, const QString& path, int cardSize, qint64 size, qint64*
     }
     QByteArray header(kFileHeaderSize, Qt::Uninitialized);
     if (io::readAt(fd, header.data(), kFileHeaderSize, 0) != kFileHeaderSize)
-        return fail(error, path, "read failed", errno ? errno : EIO);
+        return io::failed(error, path, "read failed", errno ? errno : EIO);
     if (header != fileHeader(cardSize))
         return refuse(error, path, "not a card journal of this archive");
     *at = kFileHeaderSize + (size - kFileHeaderSize) / entrySize(cardSize) * entrySize(cardSize);
@@ -98,7 +87,7 @@ bool lastEntryBytes(int fd, const QString& path, int cardSize, QByteArray* bytes
     *found = false;
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return fail(error, path, "cannot read its size", errno);
+        return io::failed(error, path, "cannot read its size", errno);
     qint64 end = 0;
     if (!nextEntryAt(fd, path, cardSize, st.st_size, &end, error))
         return false;
@@ -107,7 +96,7 @@ bool lastEntryBytes(int fd, const QString& path, int cardSize, QByteArray* bytes
     bytes->resize(qsizetype(entrySize(cardSize)));
     const qint64 got = io::readAt(fd, bytes->data(), bytes->size(), end - bytes->size());
     if (got < 0)
-        return fail(error, path, "read failed", errno);
+        return io::failed(error, path, "read failed", errno);
     *found = got == bytes->size();
     return true;
 }
@@ -135,13 +124,13 @@ bool openJournal(const QString& path, bool create, int* fd, bool* missing, QStri
             *missing = true;
             return true;
         }
-        return fail(error, path, err == ELOOP ? "is a symbolic link" : "cannot open", err);
+        return io::failed(error, path, err == ELOOP ? "is a symbolic link" : "cannot open", err);
     }
     struct stat st {};
     if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int err = S_ISDIR(st.st_mode) ? EISDIR : (errno ? errno : EINVAL);
         ::close(opened);
-        return fail(error, path, "not a regular file", err);
+        return io::failed(error, path, "not a regular file", err);
     }
     ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
     *fd = opened;
@@ -226,7 +215,7 @@ bool Writer::add(qint64 number, const QByteArray& before, const QByteArray& afte
         return false;
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
-        return fail(error, m_path, "cannot read its size", errno);
+        return io::failed(error, m_path, "cannot read its size", errno);
     qint64 at = 0;
     if (!nextEntryAt(m_fd, m_path, m_cardSize, st.st_size, &at, error))
         return false;
@@ -252,7 +241,7 @@ bool Writer::add(qint64 number, const QByteArray& before, const QByteArray& afte
         // one that is whole but not flushed belongs to a card that was never written.
         if (::ftruncate(m_fd, off_t(at)) == 0)
             io::flush(m_fd);
-        return fail(error, m_path, what, err);
+        return io::failed(error, m_path, what, err);
     }
     m_added = at + bytes.size() - entrySize(m_cardSize);
     return true;
@@ -284,13 +273,13 @@ bool finishLastSave(int archiveFd, const QString& archivePath, int cardSize, boo
     const qint64 number = qint64(get<quint64>(bytes, 8));
     struct stat st {};
     if (::fstat(archiveFd, &st) != 0)
-        return fail(error, archivePath, "cannot read its size", errno);
+        return io::failed(error, archivePath, "cannot read its size", errno);
     if (number < 1 || number > qint64(st.st_size) / cardSize)
         return true; // not a card of this file (never made shorter by the program, past its whole cards)
     const qint64 offset = (number - 1) * cardSize;
     QByteArray card(cardSize, Qt::Uninitialized);
     if (io::readAt(archiveFd, card.data(), cardSize, offset) != cardSize)
-        return fail(error, archivePath, "read failed", errno ? errno : EIO);
+        return io::failed(error, archivePath, "read failed", errno ? errno : EIO);
     const QByteArrayView before(bytes.constData() + kEntryHeaderSize, cardSize);
     const QByteArrayView after(bytes.constData() + kEntryHeaderSize + cardSize, cardSize);
     Entry entry;
@@ -300,9 +289,9 @@ bool finishLastSave(int archiveFd, const QString& archivePath, int cardSize, boo
     if (!write)
         return true;
     if (!io::writeAll(archiveFd, entry.after.constData(), cardSize, offset))
-        return fail(error, archivePath, "write failed", errno);
+        return io::failed(error, archivePath, "write failed", errno);
     if (!io::flush(archiveFd))
-        return fail(error, archivePath, "write not completed", errno);
+        return io::failed(error, archivePath, "write not completed", errno);
     return true;
 }
 

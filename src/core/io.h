@@ -26,6 +26,13 @@ qint64 readAt(int fd, char* into, qint64 size, qint64 offset);
 bool readSmallFile(const QString& path, QByteArray* content, QString* error = nullptr, bool* missing = nullptr);
 // The system's text for the last failure, with the path: what the log receives.
 QString failureText(const QString& path, const char* what, int err);
+// The same handed back through `error` (when given); always false, so a failing step can end with
+// `return io::failed(error, path, "write failed", errno);`.
+inline bool failed(QString* error, const QString& path, const char* what, int err) {
+    if (error)
+        *error = failureText(path, what, err);
+    return false;
+}
 // Writes the cause of a failure (path and system error text) to the program's log, standard error.
 // The user sees the fixed notice of the window; this tells a full disk from a missing permission.
 void logFailure(const QString& cause);
