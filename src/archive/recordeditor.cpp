@@ -207,14 +207,50 @@ constexpr StripCommand kCommands[] = {
 
 } // namespace
 
+namespace {
+
+// The clicks on a window held back while a command there waits in the event loop: a click on a command
+// would start it inside the one that waits. Only `open` (when given) answers. (Closing the window
+// while a save waits gives the save up: the editor sees to that.)
+class ClickHold : public QObject {
+public:
+    explicit ClickHold(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~ClickHold() override { qApp->removeEventFilter(this); }
+    ClickHold(const ClickHold&) = delete;
+    ClickHold& operator=(const ClickHold&) = delete;
+    void setOpen(QWidget* open) { m_open = open; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            return widget && widget->window() == m_window &&
+                   !(m_open && (widget == m_open || m_open->isAncestorOf(widget)));
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget* m_window;
+    QPointer<QWidget> m_open;
+};
+
+} // namespace
+
 // While a save waits for the archive's lock: nothing shows for about a second (a lock is usually
 // released at once); then the waiting line appears over the status line with its "Annulla" button,
 // the rest of the window is held still, and the user may give up with the button or Esc.
 class RecordEditor::LockWait : public QObject {
 public:
-    explicit LockWait(RecordEditor* editor) : m_editor(editor) {
+    explicit LockWait(RecordEditor* editor) : m_editor(editor), m_clicks(editor) {
         m_editor->m_lockWait = this;
-        // The wait runs the event loop: the command keys stay still until the save is over.
+        // The wait runs the event loop: the command keys and the clicks stay still until the save is
+        // over (typing into a field goes on: it does not touch the card being saved).
         m_editor->m_keys->setPaused(true);
     }
     ~LockWait() override {
@@ -264,6 +300,7 @@ private:
         }
         m_editor->m_attesa->show();
         m_editor->m_attesa->raise();
+        m_clicks.setOpen(m_editor->m_attesa);
         m_editor->m_cmdAnnullaAttesa->installEventFilter(this);
         m_editor->m_attesa->installEventFilter(this);
         m_connection = connect(m_editor->m_cmdAnnullaAttesa, &QPushButton::clicked, this, [this] { m_givenUp = true; });
@@ -277,6 +314,7 @@ private:
         m_editor->m_cmdAnnullaAttesa->removeEventFilter(this);
         m_editor->m_attesa->removeEventFilter(this);
         m_editor->m_attesa->hide();
+        m_clicks.setOpen(nullptr);
         for (QWidget* child : std::as_const(m_disabled))
             if (child)
                 child->setEnabled(true);
@@ -285,6 +323,7 @@ private:
     }
 
     RecordEditor* m_editor;
+    ClickHold m_clicks;
     QElapsedTimer m_clock;
     bool m_shown = false;
     bool m_givenUp = false;

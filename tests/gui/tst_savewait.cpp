@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <memory>
+
 using namespace editortest;
 
 namespace {
@@ -118,6 +120,43 @@ private slots:
         other.release();
         click(editor, "cmdSalva");
         QCOMPARE(f.messages.last().text, shown ? RecordEditor::kCardOverwritten : RecordEditor::kCardAdded);
+    }
+
+    // Clicks on the commands while a save waits, before the waiting line shows: none of them starts
+    // inside the save (a second save, a new card, a move to the last card); the save goes through once.
+    void clicksWaitWhileSaveWaits() {
+        ProgramFixture f;
+        const QString path = f.file(QStringLiteral("Autori.pro"));
+        QVERIFY(writeFile(path, rawCard(kAutore, {{"Autore", "Primo"}})));
+        RecordEditor* editor = static_cast<RecordEditor*>(longLived().autori);
+        QVERIFY(enter(editor));
+        typeInto(editor, QStringLiteral("txtAutore"), QStringLiteral("Secondo"));
+        auto other = std::make_unique<OtherWorkstation>(path);
+        QVERIFY(other->locked());
+        auto* line = editor->findChild<QWidget*>(QStringLiteral("panAttesa"));
+        QVERIFY(line);
+        const char* commands[] = {"cmdSalva", "cmdNuovo", "cmdUltimo", "cmdSalva"};
+        int clicked = 0;
+        bool lineSeen = false;
+        QTimer clicks;
+        clicks.setInterval(40);
+        connect(&clicks, &QTimer::timeout, this, [&] {
+            lineSeen = lineSeen || line->isVisible();
+            if (clicked < 4)
+                click(editor, commands[clicked++]);
+            else
+                other.reset(); // the other workstation lets go
+        });
+        clicks.start();
+        click(editor, "cmdSalva");
+        clicks.stop();
+        QCOMPARE(clicked, 4);
+        QVERIFY(!lineSeen); // all within the first moment, before the waiting line
+        QCOMPARE(f.messages.count(), 1);
+        QCOMPARE(f.messages.last().text, RecordEditor::kCardAdded);
+        QCOMPARE(position(editor), QStringLiteral("2"));
+        QCOMPARE(textOf(editor, QStringLiteral("txtAutore")), QStringLiteral("Secondo"));
+        QCOMPARE(readFile(path).size(), qsizetype(2) * kAutoreSize);
     }
 };
 
