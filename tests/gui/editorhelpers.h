@@ -10,13 +10,17 @@
 #include "core/cardlayout.h"
 #include "shell/navigation.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -50,6 +54,24 @@ inline void click(QWidget* window, const char* name) {
     if (!w)
         QFAIL(qPrintable(QStringLiteral("no control %1").arg(QLatin1String(name))));
     QTest::mouseClick(w, Qt::LeftButton);
+}
+
+// Clicks `command` of `window` and works in the dialog of type D it opens, while that runs modally; a
+// dialog `act` leaves open is closed as "Annulla" closes it. False when no such dialog came over the
+// window.
+template <typename D> bool inDialog(QWidget* window, const char* command, const std::function<void(D*)>& act) {
+    bool came = false;
+    QTimer::singleShot(0, window, [&] {
+        QPointer<D> w = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        came = w->parentWidget() == window && w->isModal();
+        act(w);
+        if (w && w->isVisible())
+            w->reject();
+    });
+    click(window, command);
+    return came;
 }
 
 // Types as the user does: ASCII by key clicks, "\n" as Enter, any other character (accented letters,

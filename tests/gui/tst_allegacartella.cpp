@@ -69,18 +69,7 @@ class TestAllegaCartella : public QObject {
     // Clicks the editor's folder command and works in the window it opens, while it runs modally; a
     // window that `act` leaves open is closed with "Annulla". False when no window came.
     bool inWindow(RecordEditor* ed, const std::function<void(TfrmAllegaCartella*)>& act) {
-        bool came = false;
-        QTimer::singleShot(0, this, [&] {
-            QPointer<TfrmAllegaCartella> w = qobject_cast<TfrmAllegaCartella*>(QApplication::activeModalWidget());
-            if (!w)
-                return;
-            came = w->parentWidget() == ed && w->isModal();
-            act(w);
-            if (w && w->isVisible())
-                w->reject();
-        });
-        QTest::mouseClick(control(ed, QStringLiteral("cmdCartella")), Qt::LeftButton);
-        return came;
+        return inDialog<TfrmAllegaCartella>(ed, "cmdCartella", act);
     }
 
     static QLineEdit* box(QWidget* w, const QString& name) { return w->findChild<QLineEdit*>(name); }

@@ -28,17 +28,11 @@ class TestCartella : public QObject {
     // closed. The window's caption, or empty when none came.
     QString inWindow(const std::function<void(TfrmCartella*)>& act) {
         QString caption;
-        QTimer::singleShot(0, this, [&] {
-            QPointer<TfrmCartella> w = qobject_cast<TfrmCartella*>(QApplication::activeModalWidget());
-            if (!w || w->parentWidget() != m_editor)
-                return;
+        const bool came = inDialog<TfrmCartella>(m_editor, "cmdCartella", [&](TfrmCartella* w) {
             caption = w->windowTitle();
             act(w);
-            if (w && w->isVisible())
-                w->reject();
         });
-        click(m_editor, "cmdCartella");
-        return caption;
+        return came ? caption : QString();
     }
 
     void showCard(int number) {

@@ -83,18 +83,7 @@ class TestLeggiTesto : public QObject {
     // Opens the attachment window from the editor's folder command and works in it while it runs; the
     // window is closed with "Annulla" afterwards (the attachment slots are not what these tests are about).
     bool inWindow(RecordEditor* ed, const std::function<void(TfrmAllegaCartella*)>& act) {
-        bool came = false;
-        QTimer::singleShot(0, this, [&] {
-            QPointer<TfrmAllegaCartella> w = qobject_cast<TfrmAllegaCartella*>(QApplication::activeModalWidget());
-            if (!w)
-                return;
-            came = true;
-            act(w);
-            if (w && w->isVisible())
-                w->reject();
-        });
-        QTest::mouseClick(control(ed, QStringLiteral("cmdCartella")), Qt::LeftButton);
-        return came;
+        return inDialog<TfrmAllegaCartella>(ed, "cmdCartella", act);
     }
 
     static QPushButton* leggi(QWidget* w) { return w->findChild<QPushButton*>(QStringLiteral("cmdLeggiTesto")); }
