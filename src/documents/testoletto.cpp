@@ -3,6 +3,7 @@
 #include "core/cardlayout.h"
 #include "core/ocr.h"
 #include "shell/conventions.h"
+#include "shell/onscreen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,6 +91,7 @@ TfrmTestoLetto::TfrmTestoLetto(const QString& fileName, const QString& read, con
     connect(m_text, &QPlainTextEdit::textChanged, this, &TfrmTestoLetto::txtTestoLettoChange);
     txtTestoLettoChange();
     m_text->setFocus(Qt::OtherFocusReason);
+    keepOnScreen(this);
 }
 
 void TfrmTestoLetto::txtTestoLettoChange() {

@@ -16,6 +16,7 @@
 #include "documents/cartella.h"
 #include "documents/crearrtf.h"
 #include "documents/exportwindow.h"
+#include "documents/testoletto.h"
 #include "search/searchwindow.h"
 #include "search/searchwindows.h"
 #include "shell/conventions.h"
@@ -261,10 +262,10 @@ bool showWorkWindow(const QString& name) {
     return QTest::qWaitForWindowExposed(w);
 }
 
-const char* const kDialogs[] = {"password",      "cambiaPassword", "guida",          "info",
-                                "splash",        "trovaAutori",    "trovaTestate",   "trovaBibliografie",
-                                "importaAutore", "esportaAutori",  "esportaTestate", "esportaBibliografie",
-                                "rtf",           "allegati",       "cartella",       "versioni"};
+const char* const kDialogs[] = {
+    "password",     "cambiaPassword",    "guida",         "info",          "splash",         "trovaAutori",
+    "trovaTestate", "trovaBibliografie", "importaAutore", "esportaAutori", "esportaTestate", "esportaBibliografie",
+    "rtf",          "allegati",          "cartella",      "versioni",      "testoLetto"};
 
 constexpr EditorField kVersionField{"txtAutore", "Nome autore:", 116, 108, 300, 22, false};
 
@@ -312,7 +313,9 @@ QWidget* createDialog(const QString& name, std::unique_ptr<QWidget>& owned) {
                              rawCard(kAutore, {{"Autore", "Autore " + QByteArray::number(i)}})});
         dialog = new TfrmVersioni(kAutore, std::span<const EditorField>(&kVersionField, 1), 1, versions, articoli);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    }
+    } else if (name == QLatin1String("testoLetto"))
+        dialog = new TfrmTestoLetto(QStringLiteral("ritaglio.png"), QStringLiteral("La città è più bella."), QString(),
+                                    articoli);
     owned.reset(dialog);
     return dialog;
 }
@@ -544,8 +547,9 @@ private slots:
                                            .arg(spread)
                                            .arg(metrics.xHeight())));
         }
-        QVERIFY(checked > 0 || window == QLatin1String("versioni") || window.startsWith(QLatin1String("trova")) ||
-                window.startsWith(QLatin1String("importa")));
+        // The windows drawn without pictures: the versions, the searches and the text read from a scan.
+        QVERIFY(checked > 0 || window == QLatin1String("versioni") || window == QLatin1String("testoLetto") ||
+                window.startsWith(QLatin1String("trova")) || window.startsWith(QLatin1String("importa")));
     }
 };
 
